@@ -1,0 +1,33 @@
+#include "engine/late_network.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kTuningRate = 44100.0;
+// Ten digits, not a full-precision 2π: the trim phases were tuned with this value.
+constexpr double kTrimTwoPi = 6.283185307;
+
+}  // namespace
+
+void TrimmedLoop::Setup(double* storage, int32_t nominalLength, double spread, double sampleRate) {
+  const double ratio = sampleRate / kTuningRate;
+  // Shorter below the tuning rate, never longer above it: the buffers hold the nominal length.
+  length = std::min(nominalLength,
+                    static_cast<int32_t>(std::trunc(static_cast<double>(nominalLength) * ratio)));
+  trimSwing = spread * 0.5;
+  trimCentre = spread * ratio;
+  lfoIncrement = kTrimTwoPi / sampleRate;
+  buffer = storage;
+}
+
+void TrimmedLoop::RetuneTrim() {
+  const double phase = static_cast<double>(lfoCount) * lfoIncrement / trimSwing;
+  const double trim = std::trunc(std::sin(phase) * trimSwing + trimCentre);
+  lfoCount += 1;
+  lengthTrim =
+      length > 0
+          ? static_cast<int32_t>(std::fmin(std::fmax(trim, 0.0), static_cast<double>(length - 1)))
+          : 0;
+}
