@@ -3,15 +3,17 @@
 // written here as the yardstick, and the engine alone to show what `process` adds; then
 // the resident memory of one instance at the usual sample rates.
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "bench/plugin/everything_on.h"
@@ -49,20 +51,51 @@ std::vector<double> Noise(unsigned seed) {
   return samples;
 }
 
-// Best of several timed runs, in ns per frame of a 512-frame block.
-double NsPerFrame(const std::function<void()>& block) {
-  for (int i = 0; i < 200; ++i)
-    block();
-  double best = 1e300;
-  for (int run = 0; run < 7; ++run) {
-    constexpr int kBlocks = 400;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBlocks; ++i)
+// CPU time of this thread: time the thread spends descheduled on the shared machine does
+// not count.
+double ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Times the candidates in turn, round after round, so that a change of load on the shared
+// machine touches them all alike. Per candidate: its best round, in ns per frame of a
+// 512-frame block; and per round, every candidate's time, for differences taken in one round.
+struct Timings {
+  std::vector<double> best;
+  std::vector<std::vector<double>> rounds;
+};
+
+Timings TimeInTurn(const std::vector<std::function<void()>>& candidates) {
+  constexpr int kRounds = 31;
+  constexpr int kBlocks = 100;
+  for (const auto& block : candidates) {
+    for (int i = 0; i < 200; ++i)
       block();
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / (kBlocks * kBlock));
   }
-  return best;
+  Timings timings{std::vector<double>(candidates.size(), 1e300), {}};
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<double>& times = timings.rounds.emplace_back();
+    for (std::size_t c = 0; c < candidates.size(); ++c) {
+      const double start = ThreadCpuNs();
+      for (int i = 0; i < kBlocks; ++i)
+        candidates[c]();
+      times.push_back((ThreadCpuNs() - start) / (kBlocks * kBlock));
+      timings.best[c] = std::min(timings.best[c], times.back());
+    }
+  }
+  return timings;
+}
+
+// The median over the rounds of f(that round's times).
+template <class F>
+double MedianOverRounds(const Timings& timings, F f) {
+  std::vector<double> values;
+  for (const std::vector<double>& times : timings.rounds)
+    values.push_back(f(times));
+  std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+  return values[values.size() / 2];
 }
 
 // The yardstick: eight lowpass-feedback combs and four allpasses per side in double, with
@@ -154,17 +187,27 @@ class Session {
   testhost::OutputEvents out_;
 };
 
-double EngineNsPerFrame(const EngineSettings::Values& values) {
-  auto engine = std::make_unique<ReverbEngine>();
-  engine->OnParamChange(values);
-  if (!engine->Prepare(kRate)) return NAN;
-  engine->ResetProcessing(kRate, values);
-  const std::vector<double> l = Noise(1), r = Noise(2);
-  std::vector<double> outL(kBlock), outR(kBlock);
-  const double* in[2] = {l.data(), r.data()};
-  double* out[2] = {outL.data(), outR.data()};
-  return NsPerFrame([&] { engine->RenderBlock(in, out, {2, 2, 2, 0}, kBlock); });
-}
+// The engine on its own, without `process` around it, with a stereo block of the same noise.
+class EngineAlone {
+ public:
+  explicit EngineAlone(const EngineSettings::Values& values)
+      : engine_(std::make_unique<ReverbEngine>()), left_(Noise(1)), right_(Noise(2)) {
+    engine_->OnParamChange(values);
+    if (engine_->Prepare(kRate)) engine_->ResetProcessing(kRate, values);
+  }
+
+  void Process() {
+    const double* in[2] = {left_.data(), right_.data()};
+    double* out[2] = {outLeft_.data(), outRight_.data()};
+    engine_->RenderBlock(in, out, {2, 2, 2, 0}, kBlock);
+  }
+
+ private:
+  std::unique_ptr<ReverbEngine> engine_;
+  std::vector<double> left_, right_;
+  std::vector<double> outLeft_ = std::vector<double>(kBlock);
+  std::vector<double> outRight_ = std::vector<double>(kBlock);
+};
 
 double ResidentKiB() {
   long pages = 0;
@@ -237,26 +280,38 @@ int main() {
   PlainReverb plain;
   const std::vector<double> l = Noise(1), r = Noise(2);
   std::vector<double> outL(kBlock), outR(kBlock);
-  const double baseline =
-      NsPerFrame([&] { plain.Process(l.data(), r.data(), outL.data(), outR.data(), kBlock); });
-
   Session defaults(module, kRate, {});
   Session everythingOn(module, kRate, kEverythingOn);
-  const double defaultsNs = NsPerFrame([&] { defaults.Process(); });
-  const double everythingOnNs = NsPerFrame([&] { everythingOn.Process(); });
-  const double engineDefaultsNs = EngineNsPerFrame(EngineSettings{}.ToValues());
-  const double engineEverythingOnNs = EngineNsPerFrame(EverythingOnValues());
+  EngineAlone engineDefaults(EngineSettings{}.ToValues());
+  EngineAlone engineEverythingOn(EverythingOnValues());
+  enum { kPlain, kDefaults, kEverything, kEngineDefaults, kEngineEverything };
+  const Timings t = TimeInTurn({
+      [&] { plain.Process(l.data(), r.data(), outL.data(), outR.data(), kBlock); },
+      [&] { defaults.Process(); },
+      [&] { everythingOn.Process(); },
+      [&] { engineDefaults.Process(); },
+      [&] { engineEverythingOn.Process(); },
+  });
+  const double baseline = t.best[kPlain];
 
-  std::printf("process, 512-frame stereo blocks at 48 kHz, 64-bit buffers (ns per frame)\n");
+  std::printf(
+      "process, 512-frame stereo blocks at 48 kHz, 64-bit buffers (ns per frame, best\n"
+      "of %zu rounds; ratios and overheads are medians of the same-round figures)\n",
+      t.rounds.size());
   std::printf("  plain reverb (8 combs + 4 allpasses per side)  %7.1f\n", baseline);
-  std::printf("  defaults                                       %7.1f  %.2fx\n", defaultsNs,
-              defaultsNs / baseline);
-  std::printf("  everything on                                  %7.1f  %.2fx\n", everythingOnNs,
-              everythingOnNs / baseline);
-  std::printf("  engine alone, defaults                         %7.1f  (process adds %.1f)\n",
-              engineDefaultsNs, defaultsNs - engineDefaultsNs);
-  std::printf("  engine alone, everything on                    %7.1f  (process adds %.1f)\n",
-              engineEverythingOnNs, everythingOnNs - engineEverythingOnNs);
+  for (const auto& [name, index] :
+       {std::pair{"defaults", kDefaults}, std::pair{"everything on", kEverything}}) {
+    const double ratio =
+        MedianOverRounds(t, [&](const auto& times) { return times[index] / times[kPlain]; });
+    std::printf("  %-46s %7.1f  %.2fx\n", name, t.best[index], ratio);
+  }
+  for (const auto& [name, index, engine] :
+       {std::tuple{"defaults", kDefaults, kEngineDefaults},
+        std::tuple{"everything on", kEverything, kEngineEverything}}) {
+    const double adds =
+        MedianOverRounds(t, [&](const auto& times) { return times[index] - times[engine]; });
+    std::printf("  engine alone, %-32s %7.1f  (process adds %.1f)\n", name, t.best[engine], adds);
+  }
 
   std::printf("resident memory per instance (KiB)\n");
   std::printf("  created, never activated                       %7.0f\n",
