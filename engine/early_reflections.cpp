@@ -56,8 +56,7 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   if (heard < tap.fullyHeardAfter) {
     // What the tap did not hear is the silence its own line held.
     for (int32_t k = 0; k < 4; ++k) {
-      const int32_t age = ((own - (at.i + k - 1) - 1) & kIndexMask) + 1;
-      if (age > heard) taps[k] = Pair{0.0, 0.0};
+      if (cwaveguide::Age(own, at.i + k - 1) > heard) taps[k] = Pair{0.0, 0.0};
     }
   }
   return cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});

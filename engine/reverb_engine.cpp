@@ -8,8 +8,7 @@
 namespace {
 
 constexpr double kInputGain = 0.015;
-// The shortest pre-delay and room the parameter steps allow, bounding the shortest delays.
-constexpr double kShortestPreDelaySeconds = 0.01 / 1000.0;
+// The shortest room the parameter steps allow, bounding the shortest early reflection.
 constexpr double kShortestRoom = 0.001;
 // Tap j + 1 of n reads at the first delay over 2^(j / n), j <= n - 2, so at most 2^(3/4) less.
 constexpr double kShortestTapShare = 0.5946035575013605;  // 2^(-3/4)
@@ -18,17 +17,21 @@ int32_t FadeLengthFor(double sampleRate) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::lround(sampleRate * 0.01)));
 }
 
-// The ring a line needs when its delay stays within [shortest, longest] samples. A read at
-// delay d takes the samples from ceil(d) - 2 to ceil(d) + 1 frames ago, so a delay of 2 or
-// less reaches the slot written a full ring ago, which only a full ring holds.
-int32_t RingFor(double shortest, double longest) {
+// The smallest ring that holds a read at `longest` samples: a read at delay d takes the
+// samples from ceil(d) - 2 to ceil(d) + 1 frames ago.
+int32_t RingHolding(double longest) {
   constexpr int32_t kFull = cwaveguide::kRingSize;
-  if (!(shortest > 2.0)) return kFull;
   const double needed = std::ceil(std::min(longest, static_cast<double>(kFull))) + 2.0;
   int32_t size = 1;
   while (size < needed && size < kFull)
     size *= 2;
   return size;
+}
+
+// The ring a line needs when its delay stays within [shortest, longest] samples. A delay of 2
+// or less reaches the slot written a full ring ago, which only a full ring holds.
+int32_t RingFor(double shortest, double longest) {
+  return shortest > 2.0 ? RingHolding(longest) : cwaveguide::kRingSize;
 }
 
 // Samples of every comb and allpass buffer at the rate, left and right of every pair.
@@ -46,7 +49,12 @@ int32_t LateNetworkLength(double sampleRate) {
 
 }  // namespace
 
-ReverbEngine::ReverbEngine() : pending_(EngineSettings{}.ToValues()) {}
+ReverbEngine::ReverbEngine() : pending_(EngineSettings{}.ToValues()) {
+  // A pre-delay of a few hundredths of a millisecond must not replay the audio of a full ring
+  // ago, over a second at the usual rates.
+  preDelayLeft_.silenceAhead = true;
+  preDelayRight_.silenceAhead = true;
+}
 
 void ReverbEngine::OnParamChange(const EngineSettings::Values& values) {
   ScopedFlushToZero ftz;
@@ -57,7 +65,8 @@ bool ReverbEngine::Prepare(double sampleRate) {
   if (sampleRate == preparedRate_) return true;
   preparedRate_ = 0.0;
   const double sr = sampleRate;
-  const int32_t preDelayRing = RingFor(kShortestPreDelaySeconds * sr, 0.1 * sr);
+  // The pre-delay reads silence where a short delay reaches past its newest sample.
+  const int32_t preDelayRing = RingHolding(0.1 * sr);
   const int32_t erRing = RingFor(kShortestRoom * 0.1 * sr * kShortestTapShare, 0.1 * sr);
   // The output delay starts a reset at 1.5 ms, then swings between 100 and 100 + 0.006 × rate.
   const int32_t outputRing =

@@ -56,28 +56,31 @@ class cwaveguide {
   // of 0 returns the sample written a full ring ago.
   double Feed(double x) {
     const ReadAt at = ReadPosition(writeIndex, delay);
-    const double y = Interpolate(Tap(at.i - 1), Tap(at.i), Tap(at.i + 1), Tap(at.i + 2), at.f);
+    double taps[4] = {Tap(at.i - 1), Tap(at.i), Tap(at.i + 1), Tap(at.i + 2)};
+    if (silenceAhead && delay <= 2.0) SilenceAhead(writeIndex, at.i, taps);
+    const double y = Interpolate(taps[0], taps[1], taps[2], taps[3], at.f);
     ring_[writeIndex & ringMask_] = y * feedback + x;
     writeIndex = (writeIndex + 1) & kIndexMask;
     return y;
   }
 
-  // Feeds two lines that read at the same place (same delay, same write position, as the
-  // left and right lines of a stereo pair are) in one pass. Each lane does exactly the
+  // Feeds two lines that read at the same place (same delay, same write position and rule,
+  // as the left and right lines of a stereo pair are) in one pass. Each lane does exactly the
   // arithmetic of Feed, so the results are the same bit for bit; lines out of step are
   // fed one after the other.
   [[gnu::always_inline]] static void FeedPair(cwaveguide& left, cwaveguide& right,
                                               double& inOutLeft, double& inOutRight) {
     if (left.writeIndex != right.writeIndex || left.delay != right.delay ||
-        left.ringMask_ != right.ringMask_) {
+        left.ringMask_ != right.ringMask_ || left.silenceAhead != right.silenceAhead) {
       inOutLeft = left.Feed(inOutLeft);
       inOutRight = right.Feed(inOutRight);
       return;
     }
     const ReadAt at = ReadPosition(left.writeIndex, left.delay);
     auto tap = [&](int32_t i) { return Pair{left.Tap(i), right.Tap(i)}; };
-    const Pair y =
-        Interpolate(tap(at.i - 1), tap(at.i), tap(at.i + 1), tap(at.i + 2), Pair{at.f, at.f});
+    Pair taps[4] = {tap(at.i - 1), tap(at.i), tap(at.i + 1), tap(at.i + 2)};
+    if (left.silenceAhead && left.delay <= 2.0) SilenceAhead(left.writeIndex, at.i, taps);
+    const Pair y = Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
     const Pair written = y * Pair{left.feedback, right.feedback} + Pair{inOutLeft, inOutRight};
     left.ring_[left.writeIndex & left.ringMask_] = written[0];
     right.ring_[right.writeIndex & right.ringMask_] = written[1];
@@ -112,14 +115,33 @@ class cwaveguide {
 
   static constexpr int32_t kIndexMask = kRingSize - 1;
 
+  // How many frames ago the sample at `position` was written, for a line about to write at
+  // `writeIndex`: 1 for the newest, kRingSize for the slot about to be overwritten.
+  static int32_t Age(int32_t writeIndex, int32_t position) {
+    return ((writeIndex - position - 1) & kIndexMask) + 1;
+  }
+
   double delay = 0.0;
   double feedback = 0.0;
+  // Off, a delay of 2 or less reads past the newest sample into the slots about to be
+  // overwritten, which hold what was written a full ring ago. On, the line reads silence
+  // there: it never plays back what it has not been fed since.
+  bool silenceAhead = false;
 
  private:
   using Pair = double __attribute__((vector_size(16)));
   static_assert((kRingSize & kIndexMask) == 0, "the index wrap relies on a power-of-two ring");
 
   double Tap(int32_t i) const { return ring_[i & ringMask_]; }
+
+  // Taps i - 1 … i + 2 of a read at a delay of 2 or less: only the newest three samples are
+  // behind the write position.
+  template <class T>
+  static void SilenceAhead(int32_t writeIndex, int32_t i, T (&taps)[4]) {
+    for (int32_t k = 0; k < 4; ++k) {
+      if (Age(writeIndex, i + k - 1) > 3) taps[k] = T{};
+    }
+  }
 
   std::unique_ptr<double[]> ring_;
   int32_t ringSize_ = 0;

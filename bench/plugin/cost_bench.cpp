@@ -1,7 +1,7 @@
 // What one instance costs, in one run: ns per stereo frame of `process` through the built
 // module at the defaults and with everything on, beside a plain comb-and-allpass reverb
 // written here as the yardstick, and the engine alone to show what `process` adds; then
-// the resident memory of one instance at the usual sample rates.
+// the resident anonymous memory of one instance at the usual sample rates.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -209,18 +209,23 @@ class EngineAlone {
   std::vector<double> outRight_ = std::vector<double>(kBlock);
 };
 
-double ResidentKiB() {
-  long pages = 0;
-  long resident = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(statm);
+// Resident anonymous memory (heap and stacks): the code and data pages of the module and
+// its libraries, which a process maps once however many instances it makes, do not count.
+double ResidentAnonymousKiB() {
+  double kib = NAN;
+  if (FILE* status = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+      if (std::sscanf(line, "RssAnon: %lf kB", &kib) == 1) break;
+    }
+    std::fclose(status);
   }
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+  return kib;
 }
 
 // Ten instances, each with its own host, created and, when `activate`, activated and run
-// through one shared block for a second and a half with everything on.
+// through one shared block for a second and a half with everything on. One instance made the
+// same way beforehand and kept pays what the module sets up once for all of them.
 double CreateTen(testhost::Module& module, double rate, bool activate) {
   std::vector<std::unique_ptr<testhost::TestHost>> hosts;
   std::vector<std::unique_ptr<testhost::Plugin>> plugins;
@@ -232,8 +237,9 @@ double CreateTen(testhost::Module& module, double rate, bool activate) {
     settings.AddParamValue(s.id, s.value);
   testhost::InputEvents none;
   testhost::OutputEvents out;
-  const double before = ResidentKiB();
-  for (int i = 0; i < 10; ++i) {
+  hosts.reserve(11);
+  plugins.reserve(11);
+  auto make = [&] {
     // As hosts on this platform do, it offers timers, so no instance needs a timer thread.
     hosts.push_back(std::make_unique<testhost::TestHost>(
         testhost::HostConfig{.timerSupport = testhost::Offer::Full}));
@@ -241,15 +247,19 @@ double CreateTen(testhost::Module& module, double rate, bool activate) {
     testhost::Plugin& plugin = *plugins.back();
     if (!activate) {
       plugin->init(plugin.get());
-      continue;
+      return;
     }
     plugin.Start(rate, kBlock);
     for (int b = 0; b < 1.5 * rate / kBlock; ++b) {
       clap_process_t process = block.Process(b == 0 ? &settings : &none, &out);
       plugin->process(plugin.get(), &process);
     }
-  }
-  return (ResidentKiB() - before) / 10;
+  };
+  make();
+  const double before = ResidentAnonymousKiB();
+  for (int i = 0; i < 10; ++i)
+    make();
+  return (ResidentAnonymousKiB() - before) / 10;
 }
 
 // Resident memory per instance, measured in a child process so that memory freed by an
@@ -313,7 +323,7 @@ int main() {
     std::printf("  engine alone, %-32s %7.1f  (process adds %.1f)\n", name, t.best[engine], adds);
   }
 
-  std::printf("resident memory per instance (KiB)\n");
+  std::printf("resident anonymous memory per instance (KiB)\n");
   std::printf("  created, never activated                       %7.0f\n",
               KiBPerInstance(module, kRate, false));
   for (double rate : {44100.0, 48000.0, 96000.0, 192000.0}) {

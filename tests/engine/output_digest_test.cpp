@@ -1,7 +1,9 @@
 // The engine's output, bit for bit, over seeded sessions: random settings at block starts,
 // lines switched in and out of use, resets, hostile input, every port configuration and
 // the usual sample rates. The digests were taken from the engine before its delay lines
-// were reworked for speed and memory; any change to a single output bit shows up here.
+// were reworked for speed and memory; any change to a single output bit shows up here. The
+// sessions in which a pre-delay under two samples had run for a full ring were recorded
+// again once such a pre-delay stopped replaying the audio of a full ring ago.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -200,20 +202,20 @@ uint64_t SessionDigest(const Configuration& configuration, double rate, uint64_t
 
 // Digests by rate (in kRates order), then by configuration (in kConfigurations order).
 constexpr uint64_t kDigests[kRates.size()][kConfigurations.size()] = {
-    {0x171741206df090d4, 0xe9ee23cd571e2a65, 0x7b35d416790417e5, 0xf2d69615dadee6a1,
+    {0x171741206df090d4, 0xe9ee23cd571e2a65, 0xbbe57b78a22d79f6, 0xf2d69615dadee6a1,
      0x722a992b0693084a, 0x3346d911998e9437, 0x708129b386f9ef77, 0xb44dbdee72c4436a,
-     0x85380e5ac9121be4},
-    {0x3248269418cfc7c8, 0x2197a7d10419e858, 0xb657b3d2e0d6c7c5, 0x6924f36efbae96dc,
-     0x32d275fb55ae1275, 0x9748b9eb9a71ed97, 0x39213b96c444ab87, 0x434a1c0bda2e8e30,
-     0x87097eb793aab6c8},
-    {0x7e521f423a9bf77c, 0xf245973a3c92378b, 0x742a3ad753318885, 0x275b3655488e35ef,
-     0x434de2ad9988eb7, 0x91b70299298e9749, 0xa2608a0e9317c7a3, 0xe78e82d93ff6a0b8,
-     0xcfd54a0566f063e4},
-    {0x30b8c232510902c7, 0x2b21936c7c557f52, 0x605615ddcc187929, 0x607cb066e9500140,
-     0x219c9efaf1fcd9cd, 0x5dad9cbdab7a03cb, 0xb7a9f5d04b2ec082, 0x2e23a4f87503a897,
-     0x1f44c681b1ba56f},
-    {0xbc8e430360892a11, 0x478a495b252e0f0d, 0x2b294a684e2b8e38, 0x482dbaf5a4f47356,
-     0xe65e44c1386e8f0a, 0xf17984c528174b71, 0xfffd8d607b659165, 0x9f97e40a98a1fb8c,
+     0xf91981836ed1f893},
+    {0xad7fda532dbaa36, 0x8ddd71617093b5bc, 0xfac0ef8069d9a78c, 0xd38310aaf5321422,
+     0x5c64364f52139d0f, 0xd54134cfaad6b36c, 0xe2fe635c3081e3a7, 0xb7d6ba4bb7e98c9f,
+     0xca73b3c9d247f23b},
+    {0xb641992c12330e63, 0xf245973a3c92378b, 0x677630882cf1670f, 0x5be625157974f580,
+     0x74cb3c437962727a, 0xbe0758a96d029b2a, 0xb600b3e95f7f2d7c, 0xd66906013bc94b44,
+     0x90faef5d8e27599b},
+    {0xa527f7991416e9d9, 0x84591b563744c4b5, 0xdb7abc7f7e5f666a, 0x3dfde0bfb3c88b19,
+     0xdfbbc39f1f4c3824, 0x1f55d08502c26918, 0x29fd80df59d6758f, 0x3265b0b2cbe5e58c,
+     0xdd2087095407e9f8},
+    {0xbc8e430360892a11, 0x212432100e8614cf, 0x2b294a684e2b8e38, 0x482dbaf5a4f47356,
+     0xdf9f95517e5eff54, 0xf17984c528174b71, 0xfffd8d607b659165, 0xd32d56b5be482c7,
      0xea7ed255432810dd},
 };
 

@@ -1,6 +1,7 @@
 // The engine's derived values, settings application and density cross-fade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -134,6 +135,31 @@ TEST_F(Engine, PreDelayInSamples) {
   values_[kPredelay] = 100;
   Reset(768000);
   EXPECT_EQ(engine_->PreDelaySamples(), cwaveguide::kRingSize);
+}
+
+TEST_F(Engine, ATinyPreDelayNeverReplaysAudioOfAFullRingAgo) {
+  // 0.02 ms is under one sample at 48 kHz: a read reaching round the ring would bring the
+  // burst back 65 536 frames later, far above the decaying tail.
+  values_[kPredelay] = 0.02;
+  values_[kDryLevel] = 0.0;
+  Reset(48000);
+  constexpr int32_t kFrames = cwaveguide::kRingSize + 4800;
+  std::vector<double> l(kFrames, 0.0), r(kFrames, 0.0);
+  for (int i = 0; i < 64; ++i)
+    l[i] = r[i] = (i % 2 ? 0.5 : -0.5);
+  const double* in[2] = {l.data(), r.data()};
+  std::vector<double> outL(kFrames), outR(kFrames);
+  double* out[2] = {outL.data(), outR.data()};
+  engine_->RenderBlock(in, out, {2, 2, 2, 0}, kFrames);
+  auto peak = [&](int32_t from, int32_t to) {
+    double p = 0.0;
+    for (int32_t i = from; i < to; ++i)
+      p = std::max({p, std::fabs(outL[i]), std::fabs(outR[i])});
+    return p;
+  };
+  const double before = peak(cwaveguide::kRingSize - 4800, cwaveguide::kRingSize - 8);
+  ASSERT_GT(before, 0.0);
+  EXPECT_LE(peak(cwaveguide::kRingSize - 8, kFrames), before);
 }
 
 TEST_F(Engine, HighPassGlidesTwoStepsAtTheApplyAndOneAFrame) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 
@@ -95,6 +98,37 @@ TEST_F(WaveguideTest, FractionalDelaysReproduceALinearRamp) {
         ASSERT_NEAR(y, n - delay, 1e-9) << "call " << n;
       }
     }
+  }
+}
+
+TEST_F(WaveguideTest, SilenceAheadKeepsShortDelaysFromReplayingAFullRingAgo) {
+  // The plain line and one that reads silence ahead agree until the first input comes round
+  // the ring; then only the plain one plays it again (whole delays give the stale tap no
+  // weight). A small ring with the rule reads what the full one does.
+  for (const double delay : {0.25, 0.96, 1.5}) {
+    SCOPED_TRACE(delay);
+    cwaveguide plain;
+    cwaveguide silent;
+    cwaveguide small(8);
+    silent.silenceAhead = true;
+    small.silenceAhead = true;
+    for (cwaveguide* l : {&plain, &silent, &small})
+      l->SetDelay(delay);
+    double replayed = 0.0;
+    for (int n = 0; n < kRing + 8; ++n) {
+      const double x = n < 4 ? Pattern(n) : 0.0;
+      const double y = silent.Feed(x);
+      ASSERT_EQ(std::bit_cast<uint64_t>(small.Feed(x)), std::bit_cast<uint64_t>(y)) << n;
+      const double p = plain.Feed(x);
+      if (n < kRing - 2) {
+        ASSERT_EQ(p, y) << "call " << n;
+      }
+      if (n >= 8) {
+        ASSERT_EQ(y, 0.0) << "call " << n;
+      }
+      if (n >= kRing - 2) replayed = std::max(replayed, std::fabs(p));
+    }
+    EXPECT_GT(replayed, 0.01);
   }
 }
 
