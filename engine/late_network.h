@@ -82,6 +82,29 @@ struct TrimmedLoop {
   // The buffer a filter of that nominal length needs at the rate.
   static int32_t LengthAt(int32_t nominalLength, double sampleRate);
 
+  // What a step moves besides the audio, so a run of steps can be taken back and replayed
+  // without it.
+  struct Place {
+    int32_t position;
+    int32_t lfoCount;
+    int32_t lengthTrim;
+    int32_t loopEnd;
+  };
+  Place SavePlace() const { return {position, lfoCount, lengthTrim, loopEnd_}; }
+  void RestorePlace(const Place& place) {
+    position = place.position;
+    lfoCount = place.lfoCount;
+    lengthTrim = place.lengthTrim;
+    loopEnd_ = place.loopEnd;
+  }
+  // Moves on as `frames` steps would, leaving the buffer alone.
+  void Skip(int32_t frames) {
+    for (int32_t i = 0; i < frames; ++i) {
+      UpdateTrim();
+      AdvancePosition();
+    }
+  }
+
   double* buffer = nullptr;
   int32_t length = 0;
   int32_t position = 0;

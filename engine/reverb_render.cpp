@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/float_mode.h"
@@ -11,6 +12,8 @@ constexpr double kOutputLfoPeriodSeconds = 31.41592653589793;
 constexpr double kGateOnThresholdDb = -89.9;  // -90 dB switches the gate off
 // RenderBlock runs under flush-to-zero and denormals-are-zero where the processor has them.
 constexpr bool kSoftwareFlush = !kHardwareFlushToZero;
+// Frames rendered stage by stage: short enough to stay in the first-level cache.
+constexpr int32_t kChunk = 64;
 
 // A NaN or infinity from upstream would stay in the delay lines for good; it enters
 // as silence instead.
@@ -50,7 +53,8 @@ void ReverbEngine::RenderBlock(const double* const* inputs, double* const* outpu
   if (layout.inputs <= 0 || !inputs) {
     // Nothing to reverberate: the outputs would otherwise carry whatever the host (or, with
     // 32-bit buffers, an earlier block) left in them.
-    for (int32_t c = 0; c < layout.outputs; ++c) std::fill_n(outputs[c], frames, 0.0);
+    for (int32_t c = 0; c < layout.outputs; ++c)
+      std::fill_n(outputs[c], frames, 0.0);
     return;
   }
   const Routing routing = RouteChannels(layout, active_.detector);
@@ -88,106 +92,188 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
   double* outL = outputs[0];
   double* outR = routing.outputCount >= 2 ? outputs[1] : nullptr;
 
-  for (int32_t i = 0; i < frames; ++i) {
-    const double xL = Finite(inL[i]);
-    const double xR = kStereo ? Finite(inR[i]) : 0.0;
-    const double sL = scL ? Finite(scL[i]) : 0.0;
-    const double sR = scR ? Finite(scR[i]) : sL;
+  for (int32_t start = 0; start < frames;) {
+    int32_t end = std::min(frames, start + kChunk);
+    // A density switch changes the network for the frames after it, so it ends a chunk.
+    if (fadingOut_ && fadeCounter_ > 0) end = std::min(end, start + fadeCounter_);
+    const int32_t n = end - start;
+    const int32_t combs = combCount_;
+    const int32_t allpasses = allpassCount_;
 
-    double pL;
-    double pR = 0.0;
-    if (preDelayLeft_.delay == 0.0) {
-      pL = xL * inputGain_;
-      if (kStereo) pR = xR * inputGain_;
-    } else if (kStereo) {
-      pL = xL * inputGain_;
-      pR = xR * inputGain_;
-      cwaveguide::FeedPair(preDelayLeft_, preDelayRight_, pL, pR);
-    } else {
-      pL = preDelayLeft_.Feed(xL * inputGain_);
+    // Where the filters stood, to replay their steps up to an overflow part way.
+    std::array<TrimmedLoop::Place, 2 * kCombCount> combPlaces;
+    std::array<TrimmedLoop::Place, 2 * kAllpassCount> allpassPlaces;
+    for (int32_t k = 0; k < combs; ++k) {
+      combPlaces[2 * k] = combsLeft_[k].SavePlace();
+      combPlaces[2 * k + 1] = combsRight_[k].SavePlace();
     }
-
-    double L;
-    double R;
-    if (kStereo) {
-      L = direct * pL + cross * pR;
-      R = direct * pR + cross * pL;
-    } else {
-      L = pL;
-      R = pL;
+    for (int32_t k = 0; k < allpasses; ++k) {
+      allpassPlaces[2 * k] = allpassesLeft_[k].SavePlace();
+      allpassPlaces[2 * k + 1] = allpassesRight_[k].SavePlace();
     }
+    const StereoBiquad hpfBefore = hpf_;
 
-    if (erOn) earlyReflections_.Step(L, R, erTaps);
+    // Into the network: pre-delay, blend, early reflections and high-pass, frame by frame.
+    double netL[kChunk];
+    double netR[kChunk];
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t i = start + j;
+      const double xL = Finite(inL[i]);
+      const double xR = kStereo ? Finite(inR[i]) : 0.0;
 
-    if (hpfOn) hpf_.ProcessStereo(L, R);
-
-    double wL = 0.0;
-    double wR = 0.0;
-    for (int32_t k = 0; k < combCount_; ++k) {
-      wL += combsLeft_[k].Step<kSoftwareFlush>(L);
-      wR += combsRight_[k].Step<kSoftwareFlush>(R);
-    }
-    for (int32_t k = 0; k < allpassCount_; ++k) {
-      wL = allpassesLeft_[k].Step<kSoftwareFlush>(wL);
-      wR = allpassesRight_[k].Step<kSoftwareFlush>(wR);
-    }
-
-    if (gateOn) {
-      double power;
-      if (detector == kDetectDryInput) {
-        power = kStereo ? xR * xR + xL * xL : xL * xL;
-      } else if (detector == kDetectWetOutput) {
-        power = wR * wR + wL * wL;
+      double pL;
+      double pR = 0.0;
+      if (preDelayLeft_.delay == 0.0) {
+        pL = xL * inputGain_;
+        if (kStereo) pR = xR * inputGain_;
+      } else if (kStereo) {
+        pL = xL * inputGain_;
+        pR = xR * inputGain_;
+        cwaveguide::FeedPair(preDelayLeft_, preDelayRight_, pL, pR);
       } else {
-        power = sR * sR + sL * sL;
+        pL = preDelayLeft_.Feed(xL * inputGain_);
       }
-      const double g = gate_.Step(power);
-      wL *= g;
-      wR *= g;
+
+      double L;
+      double R;
+      if (kStereo) {
+        L = direct * pL + cross * pR;
+        R = direct * pR + cross * pL;
+      } else {
+        L = pL;
+        R = pL;
+      }
+
+      if (erOn) earlyReflections_.Step(L, R, erTaps);
+
+      if (hpfOn) hpf_.ProcessStereo(L, R);
+      netL[j] = L;
+      netR[j] = R;
     }
 
-    if (shelfOn) highShelf_.ProcessStereo(wL, wR);
-
-    double oL = wL;
-    double oR = wR;
-    cwaveguide::FeedPair(outputDelayLeft_, outputDelayRight_, oL, oR);
-    oL *= densityCompensation_;
-    oR *= densityCompensation_;
-
-    outputLfoCounter_ += 1;
-    if (outputLfoCounter_ >= outputLfoWrap_) outputLfoCounter_ = 0;
-    const double m = std::sin(outputLfoCounter_ / lfoDivisor);
-    const double outputDelay = (m * 0.003 + 0.003) * sr + 100.0;
-    outputDelayLeft_.SetDelay(outputDelay);
-    outputDelayRight_.SetDelay(outputDelay);
-
-    const double f = NextDensityFadeGain();
-    oL *= f;
-    oR *= f;
-
-    // An overflow inside the network must not silence the dry signal for good: this
-    // frame's wet part is dropped and the network starts again from silence.
-    const bool overflow = !std::isfinite(oL) || !std::isfinite(oR);
-    if (overflow) {
-      oL = 0.0;
-      oR = 0.0;
+    // The combs and allpasses one pair at a time over the chunk: each filter still takes its
+    // frames in order, and every frame adds the combs in the same order, so the sums are
+    // the same bit for bit. The copies keep a pair's state out of reach of its buffer writes.
+    double wetL[kChunk];
+    double wetR[kChunk];
+    std::fill_n(wetL, n, 0.0);
+    std::fill_n(wetR, n, 0.0);
+    for (int32_t k = 0; k < combs; ++k) {
+      CombFilter left = combsLeft_[k];
+      CombFilter right = combsRight_[k];
+      for (int32_t j = 0; j < n; ++j) {
+        wetL[j] += left.Step<kSoftwareFlush>(netL[j]);
+        wetR[j] += right.Step<kSoftwareFlush>(netR[j]);
+      }
+      combsLeft_[k] = left;
+      combsRight_[k] = right;
+    }
+    for (int32_t k = 0; k < allpasses; ++k) {
+      AllpassFilter left = allpassesLeft_[k];
+      AllpassFilter right = allpassesRight_[k];
+      for (int32_t j = 0; j < n; ++j) {
+        wetL[j] = left.Step<kSoftwareFlush>(wetL[j]);
+        wetR[j] = right.Step<kSoftwareFlush>(wetR[j]);
+      }
+      allpassesLeft_[k] = left;
+      allpassesRight_[k] = right;
     }
 
-    const double dL = xL * dryGain_;
-    const double dR = (kStereo ? xR : xL) * dryGain_;
+    int32_t next = end;
+    for (int32_t j = 0; j < n; ++j) {
+      const int32_t i = start + j;
+      const double xL = Finite(inL[i]);
+      const double xR = kStereo ? Finite(inR[i]) : 0.0;
+      const double sL = scL ? Finite(scL[i]) : 0.0;
+      const double sR = scR ? Finite(scR[i]) : sL;
+      double wL = wetL[j];
+      double wR = wetR[j];
 
-    double yL;
-    double yR;
-    if (!reverse) {
-      yL = (oR * wet2_ + oL * wet1_) + dL;
-      yR = (oR * wet1_ + oL * wet2_) + dR;
-    } else {
-      yL = (oR * wet1_ + oL * wet2_) + dL;
-      yR = (oR * wet2_ + oL * wet1_) + dR;
+      if (gateOn) {
+        double power;
+        if (detector == kDetectDryInput) {
+          power = kStereo ? xR * xR + xL * xL : xL * xL;
+        } else if (detector == kDetectWetOutput) {
+          power = wR * wR + wL * wL;
+        } else {
+          power = sR * sR + sL * sL;
+        }
+        const double g = gate_.Step(power);
+        wL *= g;
+        wR *= g;
+      }
+
+      if (shelfOn) highShelf_.ProcessStereo(wL, wR);
+
+      double oL = wL;
+      double oR = wR;
+      cwaveguide::FeedPair(outputDelayLeft_, outputDelayRight_, oL, oR);
+      oL *= densityCompensation_;
+      oR *= densityCompensation_;
+
+      outputLfoCounter_ += 1;
+      if (outputLfoCounter_ >= outputLfoWrap_) outputLfoCounter_ = 0;
+      const double m = std::sin(outputLfoCounter_ / lfoDivisor);
+      const double outputDelay = (m * 0.003 + 0.003) * sr + 100.0;
+      outputDelayLeft_.SetDelay(outputDelay);
+      outputDelayRight_.SetDelay(outputDelay);
+
+      const double f = NextDensityFadeGain();
+      oL *= f;
+      oR *= f;
+
+      // An overflow inside the network must not silence the dry signal for good: this
+      // frame's wet part is dropped and the network starts again from silence.
+      const bool overflow = !std::isfinite(oL) || !std::isfinite(oR);
+      if (overflow) {
+        oL = 0.0;
+        oR = 0.0;
+      }
+
+      const double dL = xL * dryGain_;
+      const double dR = (kStereo ? xR : xL) * dryGain_;
+
+      double yL;
+      double yR;
+      if (!reverse) {
+        yL = (oR * wet2_ + oL * wet1_) + dL;
+        yR = (oR * wet1_ + oL * wet2_) + dR;
+      } else {
+        yL = (oR * wet1_ + oL * wet2_) + dL;
+        yR = (oR * wet2_ + oL * wet1_) + dR;
+      }
+
+      outL[i] = Clean(yL);
+      if (outR) outR[i] = Clean(yR);
+      if (overflow) {
+        // The frames after this one start from silence: the filters go back to where this
+        // frame left them and the chunk is rendered again from the next frame.
+        for (int32_t k = 0; k < combs; ++k) {
+          combsLeft_[k].RestorePlace(combPlaces[2 * k]);
+          combsRight_[k].RestorePlace(combPlaces[2 * k + 1]);
+          combsLeft_[k].Skip(j + 1);
+          combsRight_[k].Skip(j + 1);
+        }
+        for (int32_t k = 0; k < allpasses; ++k) {
+          allpassesLeft_[k].RestorePlace(allpassPlaces[2 * k]);
+          allpassesRight_[k].RestorePlace(allpassPlaces[2 * k + 1]);
+          allpassesLeft_[k].Skip(j + 1);
+          allpassesRight_[k].Skip(j + 1);
+        }
+        if (hpfOn) {
+          // The high-pass glide moves a step a frame whatever the audio.
+          hpf_ = hpfBefore;
+          for (int32_t m = 0; m <= j; ++m) {
+            double l = 0.0;
+            double r = 0.0;
+            hpf_.ProcessStereo(l, r);
+          }
+        }
+        ClearNetworkState();
+        next = i + 1;
+        break;
+      }
     }
-
-    outL[i] = Clean(yL);
-    if (outR) outR[i] = Clean(yR);
-    if (overflow) ClearNetworkState();
+    start = next;
   }
 }
