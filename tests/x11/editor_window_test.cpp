@@ -13,6 +13,7 @@
 #include "tests/x11/editor_session.h"
 
 // After every C++ header: Xlib's macros (None, Bool, Status) clash with their names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -102,8 +103,18 @@ TEST_F(EditorWindow, OpensInTheHostsWindowAndShowsWhatTheSnapshotDraws) {
   EXPECT_EQ(session.host.Count("posix_fd_support.unregister_fd"), 1);
 }
 
-TEST_F(EditorWindow, AParentTheServerDoesNotKnowIsRefused) {
+TEST_F(EditorWindow, OnlyEmbeddedX11IsOfferedAndAParentTheServerDoesNotKnowIsRefused) {
   EditorSession session;
+  const clap_plugin_gui_t* gui = session.Gui();
+  EXPECT_TRUE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_X11, true));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_WIN32, false));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), nullptr, false));
+  EXPECT_FALSE(gui->can_resize(session.Get()));  // the editor zooms from its own corner
+  uint32_t w = 100, h = 100;
+  EXPECT_TRUE(gui->adjust_size(session.Get(), &w, &h));
+  EXPECT_EQ(w, 216u);
+  EXPECT_EQ(h, 146u);
   ASSERT_TRUE(session.Gui()->create(session.Get(), CLAP_WINDOW_API_X11, false));
   clap_window_t window{};
   window.api = CLAP_WINDOW_API_X11;
@@ -265,6 +276,37 @@ TEST_F(EditorWindow, AFaderDragRepaintsOnlyTheFader) {
   }
   EXPECT_GT(repaintedInside, 0u);
   EXPECT_EQ(repaintedOutside, 0u);
+}
+
+// The display's resources as a desktop sets them; an empty text removes them.
+void SetResources(const HostWindow& window, const std::string& text) {
+  Display* d = window.Display();
+  if (text.empty()) {
+    XDeleteProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER);
+  } else {
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+  }
+  XSync(d, False);
+}
+
+TEST_F(EditorWindow, TheDisplaysDpiRoundedToAWholeFactorScalesTheWindow) {
+  HostWindow parent;
+  SetResources(parent, "Xft.dpi:\t144\n");  // 1.5 rounds to 2
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(40);
+  int width = 0, height = 0;
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 1300);
+  EXPECT_EQ(height, 876);
+  SetResources(parent, "Xft.dpi:\t120\n");  // 1.25 rounds to 1, at the next frame
+  session.Run(60);
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 650);
+  EXPECT_EQ(height, 438);
+  SetResources(parent, "");
 }
 
 TEST_F(EditorWindow, TwoInstancesWorkSideBySide) {
