@@ -16,6 +16,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -276,6 +278,32 @@ TEST_F(EditorWindow, AFaderDragRepaintsOnlyTheFader) {
   }
   EXPECT_GT(repaintedInside, 0u);
   EXPECT_EQ(repaintedOutside, 0u);
+}
+
+TEST_F(EditorWindow, KeysTheEditorDoesNotUseGoBackToTheHostsWindow) {
+  HostWindow parent;
+  Display* d = parent.Display();
+  XSelectInput(d, parent.Id(), KeyPressMask | KeyReleaseMask);
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  parent.MoveTo(300, 200);
+  parent.Button(1, true);  // a click gives the editor the keyboard
+  parent.Button(1, false);
+  session.Run(30);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), True, CurrentTime);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), False, CurrentTime);
+  XSync(d, False);
+  session.Run(40);
+  int forwarded = 0;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.send_event &&
+        XLookupKeysym(&event.xkey, 0) == XK_space) {
+      ++forwarded;
+    }
+  }
+  EXPECT_EQ(forwarded, 2);
 }
 
 // The display's resources as a desktop sets them; an empty text removes them.
