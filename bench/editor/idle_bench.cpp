@@ -45,10 +45,10 @@ int RunHostLoop(testhost::TestHost& host, const clap_plugin_t* plugin, double se
     // To the microsecond: a wait rounded down to whole milliseconds would spin.
     const auto wait = std::max(next - Clock::now(), Clock::duration::zero());
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(wait);
-    const timespec timeout{static_cast<time_t>(secs.count()),
-                           static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                 wait - secs)
-                                                 .count())};
+    const timespec timeout{
+        static_cast<time_t>(secs.count()),
+        static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(wait - secs).count())};
     if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) > 0) {
       for (const pollfd& p : fds) {
         if (p.revents && fdSupport) fdSupport->on_fd(plugin, p.fd, CLAP_POSIX_FD_READ);
@@ -76,9 +76,10 @@ int main() {
   const double cpuBefore = CpuSeconds();
   const int ticks = RunHostLoop(session.host, session.Get(), kSeconds);
   const double cpu = CpuSeconds() - cpuBefore;
-  std::printf("editor open and idle for %.0f s: %.3f %% of one core (%.1f ms of processor "
-              "time, %d timer ticks, %.1f us per tick)\n",
-              kSeconds, 100.0 * cpu / kSeconds, cpu * 1e3, ticks, 1e6 * cpu / ticks);
+  std::printf(
+      "editor open and idle for %.0f s: %.3f %% of one core (%.1f ms of processor "
+      "time, %d timer ticks, %.1f us per tick)\n",
+      kSeconds, 100.0 * cpu / kSeconds, cpu * 1e3, ticks, 1e6 * cpu / ticks);
   session.Gui()->destroy(session.Get());
   return 0;
 }

@@ -22,9 +22,9 @@ HostWindow::HostWindow(int width, int height) {
   if (!Server().Running()) return;
   display_ = XOpenDisplay(Server().Display().c_str());
   if (!display_) return;
-  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                0x303030);
+  window_ =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x303030);
   XMapWindow(display_, window_);
   XSync(display_, False);
 }

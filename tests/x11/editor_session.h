@@ -80,6 +80,8 @@ class EditorSession {
 };
 
 // Where a point of the editor lies in the parent at draw scale 1.
-inline int Px(double points) { return static_cast<int>(points); }
+inline int Px(double points) {
+  return static_cast<int>(points);
+}
 
 }  // namespace x11test

@@ -145,8 +145,8 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
 
     const panel::Fader& predelay = panel::kFaders[0];
     const double before = session.Value(kPredelay);
-    Drag(session, parent, x11test::Px(predelay.x + 11),
-         x11test::Px(predelay.HandleCentre(0.0) - 1), 0, -60);
+    Drag(session, parent, x11test::Px(predelay.x + 11), x11test::Px(predelay.HandleCentre(0.0) - 1),
+         0, -60);
     const GestureCounts fader = Gestures(session.Flush(), kPredelay);
     EXPECT_EQ(fader.begins, 1);
     EXPECT_EQ(fader.ends, 1);
@@ -156,7 +156,13 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
 
     const panel::Knob& attack = panel::kKnobs[1];
     const double attackBefore = session.Value(kAttack);
-    Drag(session, parent, x11test::Px(attack.x + 17), x11test::Px(attack.y + 17), 0, -40);
+    const int knobX = x11test::Px(attack.x + 17), knobY = x11test::Px(attack.y + 17);
+    Drag(session, parent, knobX, knobY, 0, -40);
+    // The hidden pointer was held where the drag began, so no drag meets a screen edge.
+    int pointerX = 0, pointerY = 0;
+    parent.PointerAt(pointerX, pointerY);
+    EXPECT_EQ(pointerX, knobX);
+    EXPECT_EQ(pointerY, knobY);
     const GestureCounts knob = Gestures(session.Flush(), kAttack);
     EXPECT_EQ(knob.begins, 1);
     EXPECT_EQ(knob.ends, 1);
@@ -262,8 +268,8 @@ TEST_F(EditorWindow, AFaderDragRepaintsOnlyTheFader) {
   XFreeGC(parent.Display(), gc);
   XSync(parent.Display(), False);
   const panel::Fader& damping = panel::kFaders[2];
-  Drag(session, parent, x11test::Px(damping.x + 11), x11test::Px(damping.HandleCentre(0.5)), 0,
-       -30, 3);
+  Drag(session, parent, x11test::Px(damping.x + 11), x11test::Px(damping.HandleCentre(0.5)), 0, -30,
+       3);
   int width = 0, height = 0;
   const std::vector<uint32_t> screen = parent.Screenshot(width, height);
   const panel::Box bounds = damping.Bounds();
