@@ -81,7 +81,9 @@ bool ClapPlugin::Init() {
 }
 
 void ClapPlugin::Destroy() {
-  if (gui_.IsCreated()) gui_.Destroy();
+  // An editor a host opened without create is closed too: its frame timer runs on the
+  // clock that is freed below.
+  if (gui_.IsCreated() || GetGraphics()) gui_.Destroy();
   beingDestroyed_ = true;
   StopIdleTimer();
   if (IsActive()) Deactivate();

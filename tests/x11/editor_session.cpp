@@ -31,8 +31,15 @@ HostWindow::HostWindow(int width, int height) {
 
 HostWindow::~HostWindow() {
   if (!display_) return;
-  XDestroyWindow(display_, window_);
+  Destroy();
   XCloseDisplay(display_);
+}
+
+void HostWindow::Destroy() {
+  if (!window_) return;
+  XDestroyWindow(display_, window_);
+  XSync(display_, False);
+  window_ = 0;
 }
 
 XWindow HostWindow::Child() const {

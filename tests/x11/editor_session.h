@@ -28,6 +28,8 @@ class HostWindow {
 
   _XDisplay* Display() const { return display_; }
   XWindow Id() const { return window_; }
+  // Destroys the parent now, as a host that closes its window first does.
+  void Destroy();
   // The editor's window: the one child of the parent (0 when there is none).
   XWindow Child() const;
   void ChildSize(int& width, int& height) const;

@@ -239,6 +239,27 @@ TEST_F(EditorWindow, TheCornerAsksTheHostOncePerStepAndSnapsAndTheSizeSurvivesRe
   EXPECT_EQ(h, 547u);
 }
 
+TEST_F(EditorWindow, AHostThatDestroysItsWindowFirstOrNeverCallsCreateLosesNothing) {
+  HostWindow parent;
+  {
+    EditorSession session;
+    ASSERT_TRUE(session.Open(parent.Id()));
+    session.Run(30);
+    parent.Destroy();  // the editor's window goes with it
+    session.Run(40);
+    session.Gui()->destroy(session.Get());
+  }
+  HostWindow other;
+  EditorSession session;
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = other.Id();
+  ASSERT_TRUE(session.Gui()->set_parent(session.Get(), &window));
+  session.Run(30);
+  session.plugin.Destroy();  // the open editor is closed before what its frames use
+  EXPECT_EQ(other.Child(), 0u);
+}
+
 TEST_F(EditorWindow, AHostSizeSetBeforeOpeningIsTheSizeItOpensAt) {
   HostWindow parent;
   EditorSession session;
