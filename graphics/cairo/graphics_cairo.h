@@ -51,12 +51,14 @@ class GraphicsCairo : public Graphics {
   void PathMoveTo(float x, float y) override;
   void PathLineTo(float x, float y) override;
   void PathCubicTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) override;
-  void PathStroke(const Color& color, float thickness, const StrokeOptions& options,
+  void PathQuadraticTo(float cx, float cy, float x2, float y2) override;
+  void PathStroke(const Pattern& pattern, float thickness, const StrokeOptions& options,
                   const Blend* blend) override;
-  void PathFill(const Color& color, const FillOptions& options, const Blend* blend) override;
+  void PathFill(const Pattern& pattern, const FillOptions& options, const Blend* blend) override;
 
   void StartLayer(const Rect& r) override;
   std::unique_ptr<BackendBitmap> EndLayer() override;
+  bool ApplyLayerDropShadow(BackendBitmap& layer, const Shadow& shadow) override;
 
  protected:
   void RebuildPixelBuffer() override;

@@ -81,6 +81,27 @@ TEST(FetchBitmap, DescribesFramesAndDecodesFromMemory) {
   EXPECT_TRUE(g->FetchBitmapFromMemory("garbage", garbage).IsNone());
 }
 
+TEST(FetchBitmap, DrawnBitmapsCanBeCachedAndUncachedByHand) {
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  auto draw = [&] {
+    g->StartLayer({0, 0, 12, 8});
+    g->FillRect({255, 0, 255, 0}, {0, 0, 12, 8});
+    return g->EndLayer();
+  };
+  Bitmap cached = g->CacheBitmap(draw(), "drawn.png");
+  ASSERT_FALSE(cached.IsNone());
+  EXPECT_EQ(cached.W, 12);
+  EXPECT_EQ(cached.H, 8);
+  EXPECT_EQ(g->FetchBitmap("drawn.png").api, cached.api);
+  EXPECT_TRUE(g->CacheBitmap(draw(), "drawn.png").IsNone());  // the name is taken
+  EXPECT_TRUE(g->CacheBitmap(nullptr, "nothing.png").IsNone());
+
+  EXPECT_TRUE(g->UncacheBitmap(cached.api));
+  EXPECT_TRUE(g->FetchBitmap("drawn.png").IsNone());
+  EXPECT_FALSE(g->UncacheBitmap(cached.api));
+}
+
 TEST(FetchBitmap, TheCacheLivesUntilTheLastContextCloses) {
   gfxtest::TestDelegate delegate;
   auto first = gfxtest::MakeContext(delegate);
