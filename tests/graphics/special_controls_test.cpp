@@ -12,10 +12,7 @@ namespace {
 using fw::gui::Control;
 using fw::gui::KeyPress;
 using fw::gui::MouseMods;
-using fw::gui::PointerEvent;
 using fw::gui::Rect;
-using gfxtest::At;
-using gfxtest::DragTo;
 using gfxtest::Log;
 using gfxtest::PixelAt;
 using gfxtest::ProbeControl;
@@ -74,18 +71,9 @@ class Counted : public ProbeControl {
   int& deleted_;
 };
 
-struct Editor {
-  Editor() : g(gfxtest::MakeContext(delegate)) {
-    back = g->AddControl(std::make_unique<ProbeControl>(Rect{0, 0, 650, 438}, -1, 0xff000080));
-  }
-  void Press(float x, float y) {
-    PointerEvent e = At(x, y);
-    g->PointerDown({&e, 1});
-  }
-  void Release(float x, float y) {
-    PointerEvent e = At(x, y);
-    g->PointerUp({&e, 1});
-  }
+// A blue background and key presses.
+struct Editor : gfxtest::TestEditor {
+  Editor() : back(Add<ProbeControl>(Rect{0, 0, 650, 438}, -1, 0xff000080)) {}
   void Click(float x, float y) {
     Press(x, y);
     Release(x, y);
@@ -97,14 +85,12 @@ struct Editor {
     return g->OnKeyDown(x, y, key);
   }
 
-  gfxtest::TestDelegate delegate;
-  std::unique_ptr<fw::gui::GraphicsHeadless> g;
   ProbeControl* back;
 };
 
 TEST(SpecialControls, ComeAfterTheListInTheirOwnOrderAndPaintOverIt) {
   Editor e;
-  auto* item = e.g->AddControl(std::make_unique<ProbeControl>(Rect{10, 10, 40, 40}));
+  auto* item = e.Add<ProbeControl>(Rect{10, 10, 40, 40});
   auto overlay = std::make_unique<ProbeControl>(Rect{20, 20, 60, 60}, -1, 0xff00ff00);
   Control* overlayPtr = overlay.get();
   e.g->AddOverlayControl(std::move(overlay));
@@ -137,7 +123,7 @@ TEST(SpecialControls, ComeAfterTheListInTheirOwnOrderAndPaintOverIt) {
 TEST(SpecialControls, TheCornerAndThePerformanceDisplayAreHitBeforeTheList) {
   Editor e;
   e.g->hoverEnabled = true;
-  auto* item = e.g->AddControl(std::make_unique<ProbeControl>(Rect{560, 380, 650, 438}));
+  auto* item = e.Add<ProbeControl>(Rect{560, 380, 650, 438});
   auto corner = std::make_unique<ProbeControl>(Rect{600, 400, 650, 438});
   ProbeControl* cornerPtr = corner.get();
   e.g->SetCornerResizer(std::move(corner));
@@ -154,8 +140,7 @@ TEST(SpecialControls, TheCornerAndThePerformanceDisplayAreHitBeforeTheList) {
   EXPECT_EQ(e.g->FindControlAt(300, 300, false), e.back);
 
   e.Press(620, 420);
-  PointerEvent drag = DragTo(300, 300, -320, -120);
-  e.g->PointerDrag({&drag, 1});
+  e.Drag(300, 300, -320, -120);
   e.Release(300, 300);
   EXPECT_EQ(cornerPtr->events, (Log{"down 620,420", "drag 300,300", "up 300,300"}));
   EXPECT_TRUE(item->events.empty());
@@ -163,12 +148,11 @@ TEST(SpecialControls, TheCornerAndThePerformanceDisplayAreHitBeforeTheList) {
 
 TEST(SpecialControls, APopupControlTakesTheMenuAndReportsTheChoice) {
   Editor e;
-  auto* mode = e.g->AddControl(std::make_unique<ProbeControl>(Rect{300, 0, 340, 20}, 2));
+  auto* mode = e.Add<ProbeControl>(Rect{300, 0, 340, 20}, 2);
   mode->promptDisabled = false;
   auto menu = std::make_unique<FixtureMenu>();
   FixtureMenu* popup = menu.get();
   e.g->SetPopupControl(std::move(menu));
-  e.delegate.log.clear();
 
   e.g->PromptForParamValue(*mode, {300, 20, 340, 20}, 0);
   EXPECT_EQ(e.g->LastMenu(), nullptr);  // the platform was not asked
@@ -192,7 +176,7 @@ TEST(SpecialControls, APopupControlTakesTheMenuAndReportsTheChoice) {
 
 TEST(SpecialControls, ATextEntryControlTakesPressesDragsAndKeysUntilTheEditEnds) {
   Editor e;
-  auto* delay = e.g->AddControl(std::make_unique<ProbeControl>(Rect{300, 50, 340, 70}, 3));
+  auto* delay = e.Add<ProbeControl>(Rect{300, 50, 340, 70}, 3);
   auto owned = std::make_unique<FixtureField>();
   FixtureField* field = owned.get();
   e.g->SetTextEntryControl(std::move(owned));
@@ -204,8 +188,7 @@ TEST(SpecialControls, ATextEntryControlTakesPressesDragsAndKeysUntilTheEditEnds)
   EXPECT_EQ(e.g->EditingControl(), delay);
 
   e.Press(320, 60);
-  PointerEvent drag = DragTo(330, 60, 10, 0);
-  e.g->PointerDrag({&drag, 1});
+  e.Drag(330, 60, 10, 0);
   e.Release(330, 60);
   EXPECT_EQ(field->drags, 1);
   EXPECT_TRUE(delay->events.empty());
@@ -226,12 +209,11 @@ TEST(SpecialControls, ATextEntryControlTakesPressesDragsAndKeysUntilTheEditEnds)
 
 TEST(SpecialControls, WithoutATextEntryControlANativeEditHoldsEveryDrag) {
   Editor e;
-  auto* level = e.g->AddControl(std::make_unique<ProbeControl>(Rect{100, 100, 200, 200}, 0));
-  auto* delay = e.g->AddControl(std::make_unique<ProbeControl>(Rect{300, 50, 340, 70}, 3));
+  auto* level = e.Add<ProbeControl>(Rect{100, 100, 200, 200}, 0);
+  auto* delay = e.Add<ProbeControl>(Rect{300, 50, 340, 70}, 3);
   e.Press(150, 150);
   e.g->PromptForParamValue(*delay, delay->bounds, 0);
-  PointerEvent drag = DragTo(160, 150, 10, 0);
-  e.g->PointerDrag({&drag, 1});
+  e.Drag(160, 150, 10, 0);
   EXPECT_EQ(level->events, (Log{"down 150,150"}));
 }
 
