@@ -154,19 +154,16 @@ class Graphics {
   void MarkAllClean();
   void RemoveAllControls();
 
-  // The special controls, painted after the list (performance display, corner resizer,
-  // text entry, popup menu, then the overlays) and hit before it. Each setter deletes the
-  // control it replaces; null empties the slot.
+  // The special controls, painted after the list: performance display, corner resizer,
+  // text entry, popup menu, then the overlays. A showing menu, a text edit, the corner
+  // and the display are hit before the list. Each setter deletes the control it
+  // replaces; null empties the slot.
   void SetCornerResizer(std::unique_ptr<Control> control);
   void SetTextEntryControl(std::unique_ptr<TextEntryControl> control);
   void SetPopupControl(std::unique_ptr<PopupMenuControl> control);
   void SetPerformanceDisplay(std::unique_ptr<PerformanceDisplay> control);
   void AddOverlayControl(std::unique_ptr<Control> control);
-  Control* CornerResizer() const { return cornerResizer_.get(); }
   bool HasCornerResizer() const { return cornerResizer_ != nullptr; }
-  TextEntryControl* GetTextEntryControl() const { return textEntryControl_.get(); }
-  PopupMenuControl* GetPopupControl() const { return popupControl_.get(); }
-  PerformanceDisplay* GetPerformanceDisplay() const { return perfDisplay_.get(); }
 
   // Frame and paint.
   bool CollectDirtyRects(RectList& out);

@@ -252,7 +252,7 @@ TEST(SpecialControls, RemovingAllControlsDeletesEverySlot) {
   int visited = 0;
   e.g->ForEachControl([&](Control&) { ++visited; });
   EXPECT_EQ(visited, 0);
-  EXPECT_EQ(e.g->GetPopupControl(), nullptr);
+  EXPECT_FALSE(e.g->HasCornerResizer());
   // With no list at all, a key over a special control still reaches it.
   auto corner = std::make_unique<ProbeControl>(Rect{600, 400, 650, 438});
   ProbeControl* cornerPtr = corner.get();
