@@ -123,6 +123,8 @@ class Graphics {
   float ScreenScale() const { return screenScale_; }
   float BackingScale() const { return drawScale_ * screenScale_; }
   virtual void SetSizeAndScale(int width, int height, float scale, bool needsPlatformResize);
+  // Virtual, as are OnKeyDown and OnKeyUp, so the delegate layer below this library
+  // reaches it without linking it.
   virtual void ApplyScreenScale(float scale);
   void FinishResizeDrag();
   GraphicsEditorDelegate* Delegate() const { return delegate_; }
@@ -144,8 +146,6 @@ class Graphics {
     return added;
   }
   void SetBackgroundImage(const std::string& fileName);
-  // Virtual, as are OnKeyDown and OnKeyUp, so the delegate layer below this library
-  // reaches them without linking it.
   virtual Control* ControlForTag(int tag) const;
   Control* GetControl(int index) const { return controls_[index].get(); }
   int NControls() const { return static_cast<int>(controls_.size()); }
