@@ -178,7 +178,7 @@ void GraphicsCairo::RebuildPixelBuffer() {
                                                  CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_,
                                                  pixelWidth_ * 4);
   cr_ = cairo_create(surface_);
-  clip_ = {};
+  clip_.reset();
   ApplyTransform(userTransform_);
 }
 
@@ -212,6 +212,12 @@ void GraphicsCairo::ClipToRect(const Rect& r) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_clip(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  ApplyTransform(userTransform_);
+}
+
+void GraphicsCairo::ResetClip() {
+  clip_.reset();
+  if (cairo_t* cr = Context()) cairo_reset_clip(cr);
   ApplyTransform(userTransform_);
 }
 
@@ -462,7 +468,13 @@ std::unique_ptr<BackendBitmap> GraphicsCairo::EndLayer() {
   cairo_destroy(layer.cr);
   cairo_surface_flush(layer.surface);
   userTransform_ = {};
-  ClipToRect(layer.previousClip);
+  // A layer ended outside a paint (a bitmap redrawn at another resolution) leaves the
+  // canvas as unclipped as it found it.
+  if (layer.previousClip) {
+    ClipToRect(*layer.previousClip);
+  } else {
+    ResetClip();
+  }
   PathClear();
   return std::make_unique<CairoBitmap>(layer.surface, ScreenScale(), DrawScale());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -73,7 +74,7 @@ class GraphicsCairo : public Graphics {
     cairo_surface_t* surface;
     cairo_t* cr;
     Rect rect;
-    Rect previousClip;
+    std::optional<Rect> previousClip;
   };
   struct TextLayout;
   bool LayoutText(const TextStyle& style, const std::string& text, const Rect& bounds,
@@ -81,6 +82,7 @@ class GraphicsCairo : public Graphics {
   cairo_t* Context() const { return layers_.empty() ? cr_ : layers_.back().cr; }
   cairo_matrix_t BaseMatrix() const;
   void ReleaseSurface();
+  void ResetClip();
 
   std::vector<uint32_t> pixels_;
   int pixelWidth_ = 0;
@@ -89,7 +91,7 @@ class GraphicsCairo : public Graphics {
   cairo_t* cr_ = nullptr;
   std::vector<Layer> layers_;
   Transform userTransform_;
-  Rect clip_;
+  std::optional<Rect> clip_;  // none outside a control's paint
 };
 
 }  // namespace fw::gui

@@ -47,6 +47,9 @@ TEST(FetchBitmap, RedrawsAnotherResolutionWhenNoFileFits) {
   Bitmap up = g->FetchBitmap("fixture_only2x.png", 1, false, 4);
   EXPECT_EQ(up.api->PixelWidth(), 80);
   EXPECT_EQ(up.W, 20);
+  // The redrawing leaves the canvas drawable.
+  g->FillRect({255, 0, 0, 255}, {0, 0, 10, 10});
+  EXPECT_EQ(g->ReadPixel(5, 5), (fw::gui::Color{255, 0, 0, 255}));
 }
 
 TEST(FetchBitmap, FindsNamesInAnyCaseAndRefusesUnsupportedTypes) {

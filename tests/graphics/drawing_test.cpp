@@ -419,16 +419,14 @@ TEST(Drawing, CurvesAndDataLinesPassThroughTheirPoints) {
   EXPECT_EQ(ColorAt(*g, 50, 50).A, 0);  // one point is no line
 }
 
-// The layer's pixel at (x, y) points from its corner, unpremultiplied.
-Color LayerPixel(fw::gui::BackendBitmap& layer, int x, int y) {
-  cairo_surface_t* surface = static_cast<fw::gui::CairoBitmap&>(layer).Surface();
-  cairo_surface_flush(surface);
-  const unsigned char* row =
-      cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface);
-  uint32_t p = reinterpret_cast<const uint32_t*>(row)[x];
-  int a = static_cast<int>(p >> 24);
-  auto channel = [a](uint32_t v) { return a == 0 ? 0 : static_cast<int>((v & 0xff) * 255 / a); };
-  return {a, channel(p >> 16), channel(p >> 8), channel(p)};
+// The unpremultiplied pixel at (x, y) points of a layer, read back after drawing the
+// layer alone at the editor's corner.
+Color LayerPixel(fw::gui::GraphicsCairo& g, fw::gui::BackendBitmap& layer, float x, float y) {
+  const Blend clear{12, 1.0f};
+  g.FillRect({}, {0, 0, 650, 438}, &clear);
+  g.DrawBitmapFrame({&layer, layer.PixelWidth(), layer.PixelHeight(), 1, false, "layer"},
+                    {0, 0, 650, 438}, 0, 0);
+  return g.ReadPixel(x, y);
 }
 
 TEST(Drawing, ADropShadowIsTheLayersAlphaMovedBlurredAndColoured) {
@@ -444,33 +442,33 @@ TEST(Drawing, ADropShadowIsTheLayersAlphaMovedBlurredAndColoured) {
   fw::gui::Shadow sharp{Color{255, 0, 0, 255}, 0.0f, 5.0f, 5.0f, 1.0f, true};
   auto layer = square();
   ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, sharp));
-  EXPECT_EQ(LayerPixel(*layer, 12, 12), red);                      // the square on top
-  EXPECT_EQ(LayerPixel(*layer, 22, 22), (Color{255, 0, 0, 255}));  // its shadow, 5 points on
-  EXPECT_EQ(LayerPixel(*layer, 12, 22), none);
-  EXPECT_EQ(LayerPixel(*layer, 30, 30), none);
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), red);                      // the square on top
+  EXPECT_EQ(LayerPixel(*g, *layer, 22, 22), (Color{255, 0, 0, 255}));  // its shadow, 5 points on
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 22), none);
+  EXPECT_EQ(LayerPixel(*g, *layer, 30, 30), none);
 
   sharp.drawForeground = false;
   sharp.opacity = 0.5f;
   layer = square();
   ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, sharp));
-  EXPECT_EQ(LayerPixel(*layer, 12, 12), none);
-  EXPECT_NEAR(LayerPixel(*layer, 17, 17).A, 128, 1);
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), none);
+  EXPECT_NEAR(LayerPixel(*g, *layer, 17, 17).A, 128, 1);
 
   fw::gui::Shadow soft{Color{255, 0, 0, 0}, 2.0f, 0.0f, 0.0f, 1.0f, false};
   layer = square();
   ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, soft));
-  EXPECT_GT(LayerPixel(*layer, 15, 15).A, 200);  // the middle stays nearly opaque
-  int edge = LayerPixel(*layer, 10, 15).A;       // the edge is about half
+  EXPECT_GT(LayerPixel(*g, *layer, 15, 15).A, 200);  // the middle stays nearly opaque
+  int edge = LayerPixel(*g, *layer, 10, 15).A;       // the edge is about half
   EXPECT_GT(edge, 90);
   EXPECT_LT(edge, 170);
-  EXPECT_EQ(LayerPixel(*layer, 19, 15).A, LayerPixel(*layer, 10, 15).A);  // symmetric
-  EXPECT_GT(LayerPixel(*layer, 8, 15).A, 0);                              // spread outwards
-  EXPECT_EQ(LayerPixel(*layer, 2, 15).A, 0);
+  EXPECT_EQ(LayerPixel(*g, *layer, 19, 15).A, LayerPixel(*g, *layer, 10, 15).A);  // symmetric
+  EXPECT_GT(LayerPixel(*g, *layer, 8, 15).A, 0);                                  // spread outwards
+  EXPECT_EQ(LayerPixel(*g, *layer, 2, 15).A, 0);
 
   soft.xOffset = std::numeric_limits<float>::infinity();
   layer = square();
   EXPECT_FALSE(g->ApplyLayerDropShadow(*layer, soft));
-  EXPECT_EQ(LayerPixel(*layer, 12, 12), red);  // untouched
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), red);  // untouched
 }
 
 TEST(Drawing, InstalledFontsAreFoundByFamilyAndStyle) {
