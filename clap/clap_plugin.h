@@ -13,11 +13,11 @@
 #include "clap/clap_glue.h"
 #include "clap/editor_embedding.h"
 #include "clap/output_list.h"
+#include "clap/timer_clocks.h"
 #include "framework/lock_free_queue.h"
 #include "framework/plug_config.h"
 #include "framework/plugin_api_base.h"
 #include "framework/processor.h"
-#include "clap/timer_clocks.h"
 
 namespace fw {
 
@@ -76,7 +76,9 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
 
   // The editor as the host embeds it (clap.gui).
   EditorEmbedding& Gui() { return gui_; }
-  bool HostEditorResize(int32_t width, int32_t height) override { return gui_.HostResize(width, height); }
+  bool HostEditorResize(int32_t width, int32_t height) override {
+    return gui_.HostResize(width, height);
+  }
   // The window host's frame timer runs on the idle timer's clock; its connection is
   // watched through the host's posix-fd-support when the host offers it.
   TimerClock* EditorTimerClock() override { return timerClock_.get(); }

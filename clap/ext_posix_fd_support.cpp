@@ -5,12 +5,16 @@
 namespace fw {
 namespace {
 
-void OnFd(ClapPlugin& plugin, int fd, clap_posix_fd_flags_t /*flags*/) { plugin.OnHostFd(fd); }
+void OnFd(ClapPlugin& plugin, int fd, clap_posix_fd_flags_t /*flags*/) {
+  plugin.OnHostFd(fd);
+}
 
 constexpr clap_plugin_posix_fd_support_t kPosixFdSupport{kEntry<OnFd>};
 
 }  // namespace
 
-const clap_plugin_posix_fd_support_t* PosixFdSupportExtension() { return &kPosixFdSupport; }
+const clap_plugin_posix_fd_support_t* PosixFdSupportExtension() {
+  return &kPosixFdSupport;
+}
 
 }  // namespace fw

@@ -8,7 +8,9 @@ namespace fw {
 // what a clap_window carries for it: an X11 window id on Linux, an HWND on Windows.
 #ifdef _WIN32
 inline constexpr const char* kWindowApi = CLAP_WINDOW_API_WIN32;
-inline void* NativeParent(const clap_window_t& window) { return window.win32; }
+inline void* NativeParent(const clap_window_t& window) {
+  return window.win32;
+}
 // Windows hosts drive the editor through its own window's message loop.
 inline constexpr bool kOffersPosixFdSupport = false;
 #else

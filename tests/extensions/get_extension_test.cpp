@@ -15,7 +15,7 @@ using exttest::Session;
 const std::vector<std::string> kAnswered = {
     "clap.state",   "clap.preset-load/2", "clap.preset-load.draft/2", "clap.render",
     "clap.latency", "clap.audio-ports",   "clap.audio-ports-config",  "clap.params",
-    "clap.tail",    "clap.timer-support",      "clap.posix-fd-support",   "clap.gui",
+    "clap.tail",    "clap.timer-support", "clap.posix-fd-support",    "clap.gui",
 };
 
 const std::vector<std::string> kNeverAnswered = {

@@ -293,6 +293,13 @@ void TestHost::FireTimers() {
     timers->on_timer(plugin_, id);
 }
 
+void TestHost::FireTimer(clap_id id) {
+  if (!plugin_) return;
+  const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
+      plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
+  if (timers) timers->on_timer(plugin_, id);
+}
+
 bool TestHost::ServiceCallback() {
   if (!plugin_ || callbacksRequested_.exchange(0) == 0) return false;
   plugin_->on_main_thread(plugin_);

@@ -115,6 +115,7 @@ class TestHost {
   // event loop would.
   std::vector<std::pair<clap_id, uint32_t>> Timers() const;
   void FireTimers();
+  void FireTimer(clap_id id);
   // Runs on_main_thread if the plug-in asked for a callback since the last time.
   bool ServiceCallback();
   // Descriptors registered through posix-fd-support; waits up to timeoutMs for any of

@@ -1,6 +1,7 @@
 #include "tests/x11/editor_session.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -21,9 +22,9 @@ HostWindow::HostWindow(int width, int height) {
   if (!Server().Running()) return;
   display_ = XOpenDisplay(Server().Display().c_str());
   if (!display_) return;
-  window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0,
-                                static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0,
-                                0x303030);
+  window_ =
+      XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, 0, 0x303030);
   XMapWindow(display_, window_);
   XSync(display_, False);
 }
@@ -105,8 +106,8 @@ EditorSession::EditorSession() : EditorSession(Config()) {}
 
 EditorSession::EditorSession(testhost::HostConfig config)
     : host(std::move(config)), plugin(module, host) {
-  EXPECT_TRUE(plugin->init(plugin.get()));
-  gui_ = plugin.Extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+  initialised_ = plugin && plugin->init(plugin.get());
+  gui_ = initialised_ ? plugin.Extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
 }
 
 EditorSession::~EditorSession() {
@@ -130,8 +131,7 @@ void EditorSession::Run(int ms) {
 double EditorSession::Value(clap_id param) const {
   double value = 0;
   const auto* params = plugin.Extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-  EXPECT_TRUE(params->get_value(Get(), param, &value));
-  return value;
+  return params && params->get_value(Get(), param, &value) ? value : std::nan("");
 }
 
 testhost::OutputEvents EditorSession::Flush() const {

@@ -2,8 +2,6 @@
 
 // The editor of the built module in a window of a test-made parent on a private X
 // server, driven as a user would (XTest) while the test host runs its main loop.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +47,7 @@ class HostWindow {
 };
 
 // One Halvern instance with the editor's gui extension, initialised, not activated.
+// Used by tests and benchmarks alike, so it reports failures by its answers.
 class EditorSession {
  public:
   EditorSession();
@@ -60,9 +59,11 @@ class EditorSession {
 
   const clap_plugin_t* Get() const { return plugin.get(); }
   const clap_plugin_gui_t* Gui() const { return gui_; }
+  bool Initialised() const { return initialised_; }
   bool Open(XWindow parent);
   // Runs the host's main loop for about ms milliseconds.
   void Run(int ms);
+  // The parameter's value as the host reads it (NaN when it cannot).
   double Value(clap_id param) const;
   // Gesture and value events the plug-in queued for the host, as a flush delivers them.
   testhost::OutputEvents Flush() const;
@@ -75,9 +76,12 @@ class EditorSession {
 
  private:
   const clap_plugin_gui_t* gui_ = nullptr;
+  bool initialised_ = false;
 };
 
 // Where a point of the editor lies in the parent at draw scale 1.
-inline int Px(double points) { return static_cast<int>(points); }
+inline int Px(double points) {
+  return static_cast<int>(points);
+}
 
 }  // namespace x11test

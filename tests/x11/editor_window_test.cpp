@@ -13,8 +13,11 @@
 #include "tests/x11/editor_session.h"
 
 // After every C++ header: Xlib's macros (None, Bool, Status) clash with their names.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -102,8 +105,18 @@ TEST_F(EditorWindow, OpensInTheHostsWindowAndShowsWhatTheSnapshotDraws) {
   EXPECT_EQ(session.host.Count("posix_fd_support.unregister_fd"), 1);
 }
 
-TEST_F(EditorWindow, AParentTheServerDoesNotKnowIsRefused) {
+TEST_F(EditorWindow, OnlyEmbeddedX11IsOfferedAndAParentTheServerDoesNotKnowIsRefused) {
   EditorSession session;
+  const clap_plugin_gui_t* gui = session.Gui();
+  EXPECT_TRUE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_X11, false));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_X11, true));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_WIN32, false));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), nullptr, false));
+  EXPECT_FALSE(gui->can_resize(session.Get()));  // the editor zooms from its own corner
+  uint32_t w = 100, h = 100;
+  EXPECT_TRUE(gui->adjust_size(session.Get(), &w, &h));
+  EXPECT_EQ(w, 216u);
+  EXPECT_EQ(h, 146u);
   ASSERT_TRUE(session.Gui()->create(session.Get(), CLAP_WINDOW_API_X11, false));
   clap_window_t window{};
   window.api = CLAP_WINDOW_API_X11;
@@ -132,8 +145,8 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
 
     const panel::Fader& predelay = panel::kFaders[0];
     const double before = session.Value(kPredelay);
-    Drag(session, parent, x11test::Px(predelay.x + 11),
-         x11test::Px(predelay.HandleCentre(0.0) - 1), 0, -60);
+    Drag(session, parent, x11test::Px(predelay.x + 11), x11test::Px(predelay.HandleCentre(0.0) - 1),
+         0, -60);
     const GestureCounts fader = Gestures(session.Flush(), kPredelay);
     EXPECT_EQ(fader.begins, 1);
     EXPECT_EQ(fader.ends, 1);
@@ -143,7 +156,13 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
 
     const panel::Knob& attack = panel::kKnobs[1];
     const double attackBefore = session.Value(kAttack);
-    Drag(session, parent, x11test::Px(attack.x + 17), x11test::Px(attack.y + 17), 0, -40);
+    const int knobX = x11test::Px(attack.x + 17), knobY = x11test::Px(attack.y + 17);
+    Drag(session, parent, knobX, knobY, 0, -40);
+    // The hidden pointer was held where the drag began, so no drag meets a screen edge.
+    int pointerX = 0, pointerY = 0;
+    parent.PointerAt(pointerX, pointerY);
+    EXPECT_EQ(pointerX, knobX);
+    EXPECT_EQ(pointerY, knobY);
     const GestureCounts knob = Gestures(session.Flush(), kAttack);
     EXPECT_EQ(knob.begins, 1);
     EXPECT_EQ(knob.ends, 1);
@@ -249,8 +268,8 @@ TEST_F(EditorWindow, AFaderDragRepaintsOnlyTheFader) {
   XFreeGC(parent.Display(), gc);
   XSync(parent.Display(), False);
   const panel::Fader& damping = panel::kFaders[2];
-  Drag(session, parent, x11test::Px(damping.x + 11), x11test::Px(damping.HandleCentre(0.5)), 0,
-       -30, 3);
+  Drag(session, parent, x11test::Px(damping.x + 11), x11test::Px(damping.HandleCentre(0.5)), 0, -30,
+       3);
   int width = 0, height = 0;
   const std::vector<uint32_t> screen = parent.Screenshot(width, height);
   const panel::Box bounds = damping.Bounds();
@@ -265,6 +284,63 @@ TEST_F(EditorWindow, AFaderDragRepaintsOnlyTheFader) {
   }
   EXPECT_GT(repaintedInside, 0u);
   EXPECT_EQ(repaintedOutside, 0u);
+}
+
+TEST_F(EditorWindow, KeysTheEditorDoesNotUseGoBackToTheHostsWindow) {
+  HostWindow parent;
+  Display* d = parent.Display();
+  XSelectInput(d, parent.Id(), KeyPressMask | KeyReleaseMask);
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  parent.MoveTo(300, 200);
+  parent.Button(1, true);  // a click gives the editor the keyboard
+  parent.Button(1, false);
+  session.Run(30);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), True, CurrentTime);
+  XTestFakeKeyEvent(d, XKeysymToKeycode(d, XK_space), False, CurrentTime);
+  XSync(d, False);
+  session.Run(40);
+  int forwarded = 0;
+  while (XPending(d) > 0) {
+    XEvent event;
+    XNextEvent(d, &event);
+    if ((event.type == KeyPress || event.type == KeyRelease) && event.xkey.send_event &&
+        XLookupKeysym(&event.xkey, 0) == XK_space) {
+      ++forwarded;
+    }
+  }
+  EXPECT_EQ(forwarded, 2);
+}
+
+// The display's resources as a desktop sets them; an empty text removes them.
+void SetResources(const HostWindow& window, const std::string& text) {
+  Display* d = window.Display();
+  if (text.empty()) {
+    XDeleteProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER);
+  } else {
+    XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()),
+                    static_cast<int>(text.size()));
+  }
+  XSync(d, False);
+}
+
+TEST_F(EditorWindow, TheDisplaysDpiRoundedToAWholeFactorScalesTheWindow) {
+  HostWindow parent;
+  SetResources(parent, "Xft.dpi:\t144\n");  // 1.5 rounds to 2
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(40);
+  int width = 0, height = 0;
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 1300);
+  EXPECT_EQ(height, 876);
+  SetResources(parent, "Xft.dpi:\t120\n");  // 1.25 rounds to 1, at the next frame
+  session.Run(60);
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 650);
+  EXPECT_EQ(height, 438);
+  SetResources(parent, "");
 }
 
 TEST_F(EditorWindow, TwoInstancesWorkSideBySide) {

@@ -19,8 +19,8 @@ XvfbServer::XvfbServer() {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return;
   const std::string fd = std::to_string(pipeFds[1]);
-  std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-screen", "0", "1600x1200x24",
-                                   "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                   "1600x1200x24", "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args)
     argv.push_back(a.data());

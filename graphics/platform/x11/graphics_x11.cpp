@@ -164,8 +164,8 @@ struct GraphicsX11::Input {
       press.shift = (key.state & ShiftMask) != 0;
       press.ctrl = (key.state & ControlMask) != 0;
       press.alt = (key.state & Mod1Mask) != 0;
-      handled = e.type == kXKeyPress ? g.OnKeyDown(lastX, lastY, press)
-                                   : g.OnKeyUp(lastX, lastY, press);
+      handled =
+          e.type == kXKeyPress ? g.OnKeyDown(lastX, lastY, press) : g.OnKeyUp(lastX, lastY, press);
     }
     if (!handled) g.window_.ForwardToParent(e);
   }
@@ -209,7 +209,8 @@ void* GraphicsX11::OpenWindow(void* parent) {
   GraphicsEditorDelegate* delegate = Delegate();
   if (delegate) {
     if (TimerClock* clock = delegate->EditorTimerClock()) {
-      frameTimer_ = StartTimer(*clock, [this](Timer&) { Tick(); }, FrameIntervalMs(FPS()));
+      frameTimer_ = StartTimer(
+          *clock, [this](Timer&) { Tick(); }, FrameIntervalMs(FPS()));
     }
     const int fd = window_.ConnectionFd();
     if (delegate->WatchEditorFd(fd, [this] { ProcessEvents(); })) watchedFd_ = fd;

@@ -64,9 +64,20 @@ struct ErrorTrap {
 
 // The shapes' X font cursors; 5 is the bottom-right corner of the editor's zoom handle.
 constexpr unsigned kFontCursors[14] = {
-    XC_left_ptr,           XC_xterm,   XC_watch, XC_crosshair,         XC_sb_up_arrow,
-    XC_bottom_right_corner, XC_bottom_left_corner, XC_sb_h_double_arrow, XC_sb_v_double_arrow,
-    XC_fleur,              XC_X_cursor, XC_hand2, XC_watch,             XC_question_arrow,
+    XC_left_ptr,
+    XC_xterm,
+    XC_watch,
+    XC_crosshair,
+    XC_sb_up_arrow,
+    XC_bottom_right_corner,
+    XC_bottom_left_corner,
+    XC_sb_h_double_arrow,
+    XC_sb_v_double_arrow,
+    XC_fleur,
+    XC_X_cursor,
+    XC_hand2,
+    XC_watch,
+    XC_question_arrow,
 };
 
 // A value of the resource database text (as the RESOURCE_MANAGER property holds it).
@@ -114,9 +125,9 @@ bool X11Window::Open(unsigned long parent, int width, int height) {
   attributes.colormap = colormap_;
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask |
-                          PointerMotionMask | EnterWindowMask | LeaveWindowMask | KeyPressMask |
-                          KeyReleaseMask | StructureNotifyMask;
+  attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                          EnterWindowMask | LeaveWindowMask | KeyPressMask | KeyReleaseMask |
+                          StructureNotifyMask;
   window_ = XCreateWindow(display_, parent, 0, 0, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, 24, InputOutput, info.visual,
                           CWColormap | CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
@@ -180,9 +191,9 @@ bool X11Window::CreateSharedImage(int width, int height) {
   ReleaseSharedImage();
   if (!shmAvailable_) return false;
   auto* shared = new SharedImage;
-  shared->image = XShmCreateImage(display_, static_cast<Visual*>(visual_), 24, ZPixmap, nullptr,
-                                  &shared->info, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+  shared->image =
+      XShmCreateImage(display_, static_cast<Visual*>(visual_), 24, ZPixmap, nullptr, &shared->info,
+                      static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!shared->image) {
     delete shared;
     shmAvailable_ = false;
@@ -247,8 +258,8 @@ void X11Window::Present(const uint8_t* pixels, int bufferWidth, int bufferHeight
     std::memcpy(image->data + static_cast<size_t>(row) * image->bytes_per_line + x * 4,
                 pixels + row * rowBytes + x * 4, static_cast<size_t>(w) * 4);
   }
-  XShmPutImage(display_, window_, static_cast<GC>(gc_), image, x, y, x, y,
-               static_cast<unsigned>(w), static_cast<unsigned>(h), False);
+  XShmPutImage(display_, window_, static_cast<GC>(gc_), image, x, y, x, y, static_cast<unsigned>(w),
+               static_cast<unsigned>(h), False);
   // The server reads the segment asynchronously; the next frame must not overwrite it first.
   XSync(display_, False);
 }
@@ -271,8 +282,8 @@ void X11Window::PutImage(const uint8_t* pixels, int bufferWidth, int bufferHeigh
   image.green_mask = 0xff00;
   image.blue_mask = 0xff;
   if (!XInitImage(&image)) return;
-  XPutImage(display_, window_, static_cast<GC>(gc_), &image, x, y, x, y,
-            static_cast<unsigned>(w), static_cast<unsigned>(h));
+  XPutImage(display_, window_, static_cast<GC>(gc_), &image, x, y, x, y, static_cast<unsigned>(w),
+            static_cast<unsigned>(h));
   XFlush(display_);
 }
 
@@ -303,8 +314,8 @@ void X11Window::ForwardToParent(const _XEvent& keyEvent) {
   XEvent forwarded = keyEvent;
   forwarded.xkey.window = parent_;
   forwarded.xkey.subwindow = None;
-  XSendEvent(display_, parent_, True,
-             keyEvent.type == KeyPress ? KeyPressMask : KeyReleaseMask, &forwarded);
+  XSendEvent(display_, parent_, True, keyEvent.type == KeyPress ? KeyPressMask : KeyReleaseMask,
+             &forwarded);
   XFlush(display_);
 }
 
@@ -348,9 +359,8 @@ void X11Window::ReadResources() {
   int format = 0;
   unsigned long items = 0, remaining = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display_, DefaultRootWindow(display_), resourceManagerAtom_, 0,
-                         1 << 20, False, XA_STRING, &type, &format, &items, &remaining,
-                         &data) == Success &&
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), resourceManagerAtom_, 0, 1 << 20,
+                         False, XA_STRING, &type, &format, &items, &remaining, &data) == Success &&
       data) {
     resources.assign(reinterpret_cast<const char*>(data), items);
   }
