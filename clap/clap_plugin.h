@@ -117,7 +117,7 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
   OutputList<SysExRecord> sysexOut_;
   std::vector<float*> hostPointers32_;
   std::vector<double*> hostPointers64_;
-  std::unique_ptr<ClapTimerClock> timerClock_;
+  std::shared_ptr<ClapTimerClock> timerClock_;
   std::atomic<int32_t> selectedConfig_{0};
   bool latencyChangePending_ = false;
   bool restartRequested_ = false;
