@@ -1,10 +1,10 @@
 #include "tests/host/test_host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/host/platform.h"
 
 namespace testhost {
 namespace {
@@ -22,27 +22,20 @@ std::string Number(T value) {
 
 // ---------------------------------------------------------------- Module
 
-// Under the sanitizers modules stay mapped after their last close: once unmapped, the
-// leak checker could neither see what their statics still hold nor name their code.
-#if defined(HALVERN_SANITIZED_BUILD)
-constexpr int kKeepLoaded = RTLD_NODELETE;
-#else
-constexpr int kKeepLoaded = 0;
-#endif
-
 Module::Module(std::string path) : path_(std::move(path)) {
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
-  if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
-  entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
+  std::string error;
+  handle_ = OpenLibrary(path_, error);
+  if (!handle_) throw std::runtime_error("cannot load module: " + error);
+  entry_ = static_cast<const clap_plugin_entry_t*>(LibrarySymbol(handle_, "clap_entry"));
   if (!entry_) throw std::runtime_error("module has no clap_entry");
 }
 
 Module::~Module() {
-  dlclose(handle_);
+  CloseLibrary(handle_);
 }
 
 void* Module::Symbol(const char* name) const {
-  return dlsym(handle_, name);
+  return LibrarySymbol(handle_, name);
 }
 
 const clap_plugin_factory_t* Module::PluginFactory() const {
@@ -252,6 +245,7 @@ std::vector<std::pair<clap_id, uint32_t>> TestHost::Timers() const {
 
 void TestHost::FireTimers() {
   if (!plugin_) return;
+  DispatchThreadTimers();
   const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
       plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
   if (!timers) return;

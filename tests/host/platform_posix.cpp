@@ -1,0 +1,32 @@
+#include <dlfcn.h>
+
+#include "tests/host/platform.h"
+
+namespace testhost {
+
+// Under the sanitizers modules stay mapped after their last close: once unmapped, the
+// leak checker could neither see what their statics still hold nor name their code.
+#if defined(HALVERN_SANITIZED_BUILD)
+constexpr int kKeepLoaded = RTLD_NODELETE;
+#else
+constexpr int kKeepLoaded = 0;
+#endif
+
+void* OpenLibrary(const std::string& path, std::string& error) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
+  if (!library) error = dlerror();
+  return library;
+}
+
+void* LibrarySymbol(void* library, const char* name) {
+  return dlsym(library, name);
+}
+
+void CloseLibrary(void* library) {
+  dlclose(library);
+}
+
+// Plug-ins here run their timers through the host's timer-support or main-thread callbacks.
+void DispatchThreadTimers() {}
+
+}  // namespace testhost
