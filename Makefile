@@ -3,8 +3,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsndfile1-dev libcairo2-dev libfreetype-dev libcli11-dev libjpeg62-turbo-dev \
-            fonts-roboto-unhinted
+            libsndfile1-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcli11-dev \
+            libjpeg62-turbo-dev fonts-roboto-unhinted libx11-dev libxext-dev libxtst-dev xvfb
 CMAKE_FLAGS ?=
 
 .PHONY: deps build test demo faults fuzz-explore fuzz-build install clean windows-configure \

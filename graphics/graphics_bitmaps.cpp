@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "graphics/graphics.h"
+#include "graphics/platform/system_fonts.h"
 
 namespace fw::gui {
 
@@ -100,6 +101,22 @@ Bitmap Graphics::RescaleBitmapLocked(const Bitmap& bitmap, const std::string& na
   return MakeBitmap(stored, bitmap.N, bitmap.framesHorizontal, name);
 }
 
+Bitmap Graphics::CacheBitmap(std::unique_ptr<BackendBitmap> bitmap, const std::string& name,
+                             int frames, bool framesHorizontal) {
+  if (!bitmap) return {};
+  std::lock_guard lock(BitmapCache::Instance().Lock());
+  BitmapCache& cache = BitmapCache::Instance();
+  float scale = bitmap->Scale();
+  if (cache.Find(name, scale)) return {};
+  BackendBitmap* stored = cache.Insert(std::move(bitmap), name, scale);
+  return MakeBitmap(stored, frames, framesHorizontal, name);
+}
+
+bool Graphics::UncacheBitmap(const BackendBitmap* bitmap) {
+  std::lock_guard lock(BitmapCache::Instance().Lock());
+  return BitmapCache::Instance().Remove(bitmap);
+}
+
 std::vector<unsigned char> Graphics::LoadResourceBytes(const std::string& name,
                                                        const std::string& type) const {
   return resources_.LoadBytes(name, type);
@@ -124,6 +141,17 @@ bool Graphics::RegisterFont(const std::string& fontId, const std::string& fileNa
       return false;
   }
   std::optional<FontInfo> info = ParseFontInfo(font.bytes);
+  if (!info) return false;
+  return LoadTypeface(fontId, font, *info);
+}
+
+bool Graphics::RegisterSystemFont(const std::string& fontId, const std::string& family,
+                                  const std::string& style) {
+  std::optional<SystemFontFile> file = FindSystemFont(family, style);
+  if (!file) return false;
+  FontData font = MapFontFile(file->path);
+  font.faceIndex = file->faceIndex;
+  std::optional<FontInfo> info = ParseFontInfo(font.bytes, font.faceIndex);
   if (!info) return false;
   return LoadTypeface(fontId, font, *info);
 }

@@ -15,13 +15,12 @@ using exttest::Session;
 const std::vector<std::string> kAnswered = {
     "clap.state",   "clap.preset-load/2", "clap.preset-load.draft/2", "clap.render",
     "clap.latency", "clap.audio-ports",   "clap.audio-ports-config",  "clap.params",
-    "clap.tail",    "clap.timer-support",
+    "clap.tail",    "clap.timer-support", "clap.posix-fd-support",    "clap.gui",
 };
 
 const std::vector<std::string> kNeverAnswered = {
     "clap.webview/3",
     "clap.state-context/2",
-    "clap.gui",
     "clap.track-info/1",
     "clap.audio-ports-activation/2",
     "clap.surround/4",
@@ -30,7 +29,6 @@ const std::vector<std::string> kNeverAnswered = {
     "clap.remote-controls/2",
     "clap.note-name",
     "clap.thread-pool",
-    "clap.posix-fd-support",
     "clap.voice-info",
     "clap.context-menu/1",
     "clap.resource-directory/1",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testhost {
 
@@ -15,5 +16,9 @@ void CloseLibrary(void* library);
 // Runs the main thread's message loop until a thread timer has fired (at most a second),
 // where plug-ins run their main-thread timers through it (Windows); elsewhere nothing.
 void DispatchThreadTimers();
+
+// Waits up to timeoutMs for any of the file descriptors to be readable and answers those
+// that are; none where the platform has no such descriptors (Windows).
+std::vector<int> WaitReadable(const std::vector<int>& fds, int timeoutMs);
 
 }  // namespace testhost

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <poll.h>
 
 #include "tests/host/platform.h"
 
@@ -28,5 +29,17 @@ void CloseLibrary(void* library) {
 
 // Plug-ins here run their timers through the host's timer-support or main-thread callbacks.
 void DispatchThreadTimers() {}
+
+std::vector<int> WaitReadable(const std::vector<int>& fds, int timeoutMs) {
+  std::vector<pollfd> polled;
+  for (int fd : fds)
+    polled.push_back({fd, POLLIN, 0});
+  std::vector<int> readable;
+  if (::poll(polled.data(), polled.size(), timeoutMs) <= 0) return readable;
+  for (const pollfd& p : polled) {
+    if (p.revents) readable.push_back(p.fd);
+  }
+  return readable;
+}
 
 }  // namespace testhost

@@ -32,4 +32,8 @@ void DispatchThreadTimers() {
   }
 }
 
+std::vector<int> WaitReadable(const std::vector<int>&, int) {
+  return {};
+}
+
 }  // namespace testhost
