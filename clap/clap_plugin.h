@@ -133,7 +133,7 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
   OutputList<SysExRecord> sysexOut_;
   std::vector<float*> hostPointers32_;
   std::vector<double*> hostPointers64_;
-  std::unique_ptr<ClapTimerClock> timerClock_;
+  std::shared_ptr<ClapTimerClock> timerClock_;
   EditorEmbedding gui_{*this};
   std::map<int, std::function<void()>> watchedFds_;
   std::atomic<int32_t> selectedConfig_{0};

@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <mutex>
 
@@ -130,22 +125,6 @@ std::vector<unsigned char> Graphics::LoadResourceBytes(const std::string& name,
 ResourceLocation Graphics::LocateResource(const std::string& name, const std::string& type,
                                           std::string& outPath) const {
   return resources_.Locate(name, type, outPath);
-}
-
-FontData MapFontFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat status {};
-  void* mapped = MAP_FAILED;
-  if (fstat(fd, &status) == 0 && status.st_size > 0) {
-    mapped = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  }
-  close(fd);
-  if (mapped == MAP_FAILED) return {};
-  size_t size = static_cast<size_t>(status.st_size);
-  std::shared_ptr<const void> owner(mapped,
-                                    [size](const void* p) { munmap(const_cast<void*>(p), size); });
-  return {{static_cast<const unsigned char*>(mapped), size}, std::move(owner)};
 }
 
 bool Graphics::RegisterFont(const std::string& fontId, const std::string& fileName) {

@@ -1,7 +1,8 @@
 // The engine's output, bit for bit, over seeded sessions: random settings at block starts,
 // lines switched in and out of use, resets, hostile input, every port configuration and
-// the usual sample rates. The digests were taken from the engine before its delay lines
-// were reworked for speed and memory; any change to a single output bit shows up here.
+// the usual sample rates. The digests were recorded when the engine began computing its
+// transcendental functions itself, so that every platform renders the same bits; any
+// change to a single output bit shows up here.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -200,21 +201,21 @@ uint64_t SessionDigest(const Configuration& configuration, double rate, uint64_t
 
 // Digests by rate (in kRates order), then by configuration (in kConfigurations order).
 constexpr uint64_t kDigests[kRates.size()][kConfigurations.size()] = {
-    {0x171741206df090d4, 0xe9ee23cd571e2a65, 0x7b35d416790417e5, 0xf2d69615dadee6a1,
-     0x722a992b0693084a, 0x3346d911998e9437, 0x708129b386f9ef77, 0xb44dbdee72c4436a,
-     0x85380e5ac9121be4},
-    {0x3248269418cfc7c8, 0x2197a7d10419e858, 0xb657b3d2e0d6c7c5, 0x6924f36efbae96dc,
-     0x32d275fb55ae1275, 0x9748b9eb9a71ed97, 0x39213b96c444ab87, 0x434a1c0bda2e8e30,
-     0x87097eb793aab6c8},
-    {0x7e521f423a9bf77c, 0xf245973a3c92378b, 0x742a3ad753318885, 0x275b3655488e35ef,
-     0x434de2ad9988eb7, 0x91b70299298e9749, 0xa2608a0e9317c7a3, 0xe78e82d93ff6a0b8,
-     0xcfd54a0566f063e4},
-    {0x30b8c232510902c7, 0x2b21936c7c557f52, 0x605615ddcc187929, 0x607cb066e9500140,
-     0x219c9efaf1fcd9cd, 0x5dad9cbdab7a03cb, 0xb7a9f5d04b2ec082, 0x2e23a4f87503a897,
-     0x1f44c681b1ba56f},
-    {0xbc8e430360892a11, 0x478a495b252e0f0d, 0x2b294a684e2b8e38, 0x482dbaf5a4f47356,
-     0xe65e44c1386e8f0a, 0xf17984c528174b71, 0xfffd8d607b659165, 0x9f97e40a98a1fb8c,
-     0xea7ed255432810dd},
+    {0x4fa88f954523f537, 0x7e70ed0e957eaa47, 0x4c59aace5ccf4d6b, 0xb5f75629c6b2f05,
+     0x4dbaa3b3b0820325, 0x193e9d3294ab023b, 0x496303622783b683, 0xadc8ddcd844bf2db,
+     0xf3c1ebc0befa25bb},
+    {0xcf6c6ae48db13e99, 0x952b6686f79cad63, 0x31527eb5df9933bb, 0x80560b2c2c42b12d,
+     0x918d87a5515ec36b, 0x5117a822e14545e3, 0x5a9c426e563ac124, 0xd68c66819350fe4,
+     0xf14332320d629c5b},
+    {0x85aa801ed3c4801a, 0x525f5ff9014b7521, 0xbbfa573026164353, 0x7ac19fd85c359d10,
+     0xcd4473753a9a4ee3, 0xf45a0572e40632cf, 0xaa23a039539ad2bc, 0x772830cf53e5a8d1,
+     0x4e0a4fd61e965053},
+    {0xc3fe67d50aa7a9b9, 0x558ad5a1c85f7678, 0x1da66cffe963a883, 0x5a1f8c53fd6d4a95,
+     0x550770347ffde1d9, 0xa743c714c520800f, 0x77162f34db1ba7da, 0xdf350097e0ebf13,
+     0x99ca191fa8c379da},
+    {0x4d7ba24c5cfc1ff9, 0xb071a709f2037b3c, 0x2b7ae5d3aef64acc, 0x7f5da126adcae286,
+     0xebf62812dc91ec71, 0x8e89f54721984da4, 0x749e751072925ae1, 0xbe5a510f374c17b7,
+     0xd6079d41f35a0170},
 };
 
 TEST(OutputDigest, EverySessionRendersTheRecordedOutput) {

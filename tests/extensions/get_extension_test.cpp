@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "clap/window_api.h"
 #include "tests/extensions/session.h"
 
 namespace {
@@ -12,11 +13,24 @@ namespace {
 using exttest::ProbeSession;
 using exttest::Session;
 
-const std::vector<std::string> kAnswered = {
-    "clap.state",   "clap.preset-load/2", "clap.preset-load.draft/2", "clap.render",
-    "clap.latency", "clap.audio-ports",   "clap.audio-ports-config",  "clap.params",
-    "clap.tail",    "clap.timer-support", "clap.posix-fd-support",    "clap.gui",
-};
+// posix-fd-support only where the editor watches a descriptor of its window system.
+const std::vector<std::string> kAnswered = [] {
+  std::vector<std::string> ids = {
+      "clap.state",
+      "clap.preset-load/2",
+      "clap.preset-load.draft/2",
+      "clap.render",
+      "clap.latency",
+      "clap.audio-ports",
+      "clap.audio-ports-config",
+      "clap.params",
+      "clap.tail",
+      "clap.timer-support",
+      "clap.gui",
+  };
+  if (fw::kOffersPosixFdSupport) ids.push_back("clap.posix-fd-support");
+  return ids;
+}();
 
 const std::vector<std::string> kNeverAnswered = {
     "clap.webview/3",

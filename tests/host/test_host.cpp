@@ -1,12 +1,11 @@
 #include "tests/host/test_host.h"
 
-#include <dlfcn.h>
-#include <poll.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/host/platform.h"
 
 namespace testhost {
 namespace {
@@ -24,27 +23,20 @@ std::string Number(T value) {
 
 // ---------------------------------------------------------------- Module
 
-// Under the sanitizers modules stay mapped after their last close: once unmapped, the
-// leak checker could neither see what their statics still hold nor name their code.
-#if defined(HALVERN_SANITIZED_BUILD)
-constexpr int kKeepLoaded = RTLD_NODELETE;
-#else
-constexpr int kKeepLoaded = 0;
-#endif
-
 Module::Module(std::string path) : path_(std::move(path)) {
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
-  if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
-  entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
+  std::string error;
+  handle_ = OpenLibrary(path_, error);
+  if (!handle_) throw std::runtime_error("cannot load module: " + error);
+  entry_ = static_cast<const clap_plugin_entry_t*>(LibrarySymbol(handle_, "clap_entry"));
   if (!entry_) throw std::runtime_error("module has no clap_entry");
 }
 
 Module::~Module() {
-  dlclose(handle_);
+  CloseLibrary(handle_);
 }
 
 void* Module::Symbol(const char* name) const {
-  return dlsym(handle_, name);
+  return LibrarySymbol(handle_, name);
 }
 
 const clap_plugin_factory_t* Module::PluginFactory() const {
@@ -286,6 +278,7 @@ std::vector<std::pair<clap_id, uint32_t>> TestHost::Timers() const {
 
 void TestHost::FireTimers() {
   if (!plugin_) return;
+  DispatchThreadTimers();
   const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
       plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
   if (!timers) return;
@@ -315,17 +308,15 @@ std::vector<int> TestHost::Fds() const {
 }
 
 void TestHost::PollFds(int timeoutMs) {
-  std::vector<pollfd> polled;
-  for (int fd : Fds())
-    polled.push_back({fd, POLLIN, 0});
-  if (polled.empty() || !plugin_) return;
-  if (::poll(polled.data(), polled.size(), timeoutMs) <= 0) return;
+  const std::vector<int> fds = Fds();
+  if (fds.empty() || !plugin_) return;
+  const std::vector<int> readable = WaitReadable(fds, timeoutMs);
+  if (readable.empty()) return;
   const auto* fdSupport = static_cast<const clap_plugin_posix_fd_support_t*>(
       plugin_->get_extension(plugin_, CLAP_EXT_POSIX_FD_SUPPORT));
   if (!fdSupport) return;
-  for (const pollfd& p : polled) {
-    if (p.revents) fdSupport->on_fd(plugin_, p.fd, CLAP_POSIX_FD_READ);
-  }
+  for (int fd : readable)
+    fdSupport->on_fd(plugin_, fd, CLAP_POSIX_FD_READ);
 }
 
 void TestHost::RunMainLoopOnce(int timeoutMs) {

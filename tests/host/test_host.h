@@ -18,7 +18,7 @@
 
 namespace testhost {
 
-// The module under test, loaded with dlopen.
+// The module under test, loaded as a host loads it.
 class Module {
  public:
   explicit Module(std::string path);
@@ -112,7 +112,7 @@ class TestHost {
   std::thread::id MainThread() const { return mainThread_; }
 
   // Timers registered through timer-support, and a way to fire them as a host's
-  // event loop would.
+  // event loop would (on Windows: until a thread timer of the main thread has fired).
   std::vector<std::pair<clap_id, uint32_t>> Timers() const;
   void FireTimers();
   void FireTimer(clap_id id);

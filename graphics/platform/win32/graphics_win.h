@@ -1,6 +1,9 @@
 #pragma once
 
 #include <windows.h>
+// windows.h makes DrawText a macro for its own function; the context's operation of that
+// name must keep it, or this unit's vtable names another function.
+#undef DrawText
 
 #include <atomic>
 #include <cstdint>
