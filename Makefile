@@ -3,11 +3,12 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PACKAGES := cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
-            libsndfile1-dev libcairo2-dev libfreetype-dev libcli11-dev libjpeg62-turbo-dev \
-            fonts-roboto-unhinted
+            libsndfile1-dev libcairo2-dev libfreetype-dev libfontconfig-dev libcli11-dev \
+            libjpeg62-turbo-dev fonts-roboto-unhinted libx11-dev libxext-dev libxtst-dev xvfb
 CMAKE_FLAGS ?=
 
-.PHONY: deps build test demo faults fuzz-explore fuzz-build install clean
+.PHONY: deps build test demo faults fuzz-explore fuzz-build install clean windows-configure \
+        windows test-windows
 
 deps:
 	@tools/install-deps.sh $(PACKAGES)
@@ -64,6 +65,35 @@ demo: deps
 	  -DHALVERN_TESTS=OFF -DHALVERN_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(DEMO_BUILD) -j $(JOBS) --target halvern-render
 	$(DEMO_BUILD)/tools/render/halvern-render --plugin $(DEMO_BUILD)/Halvern.clap --demo $(BUILD)/demo
+
+# The Windows x86-64 module, cross-built with mingw-w64 into $(WINDOWS_BUILD)/Halvern.clap.
+# Its drawing stack is built once from Debian's sources and cached outside the checkout
+# (tools/build-mingw-deps.sh); its artwork is drawn by the native build's generator.
+# `make test-windows` cross-builds the tests and runs them under Wine, in a Wine prefix of
+# their own inside $(WINDOWS_BUILD).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
+WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix WINEDEBUG=-all \
+            WINEDLLOVERRIDES="mscoree,mshtml="
+
+windows-configure: deps
+	@tools/install-deps.sh $(WINDOWS_PACKAGES)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERN_WERROR=ON $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target halvern-artwork
+	deps=$$(tools/build-mingw-deps.sh) && cmake -S . -B $(WINDOWS_BUILD) -G Ninja \
+	  --toolchain $(CURDIR)/cmake/mingw-w64-x86_64.cmake -DHALVERN_MINGW_DEPS="$$deps" \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVERN_WERROR=ON -DHALVERN_TOOLS=OFF \
+	  -DHALVERN_BENCHMARKS=OFF -DHALVERN_ARTWORK_TOOL=$(CURDIR)/$(BUILD)/tools/artwork/halvern-artwork
+
+windows: windows-configure
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target halvern_clap
+	tools/check-windows-module.sh $(WINDOWS_BUILD)/Halvern.clap
+
+test-windows: windows
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	$(WINE_ENV) wineboot --init
+	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
+	$(WINE_ENV) wineserver --wait
 
 # Copies the module where CLAP hosts look for the user's plug-ins; PREFIX=/usr/lib/clap
 # installs it for every user.

@@ -9,6 +9,7 @@
 
 #include "clap/extensions.h"
 #include "clap/host_values.h"
+#include "clap/window_api.h"
 #include "framework/trace.h"
 
 namespace fw {
@@ -80,6 +81,9 @@ bool ClapPlugin::Init() {
 }
 
 void ClapPlugin::Destroy() {
+  // An editor a host opened without create is closed too: its frame timer runs on the
+  // clock that is freed below.
+  if (gui_.IsCreated() || GetGraphics()) gui_.Destroy();
   beingDestroyed_ = true;
   StopIdleTimer();
   if (IsActive()) Deactivate();
@@ -162,6 +166,10 @@ const void* ClapPlugin::GetExtension(const char* id) {
   if (SameId(id, CLAP_EXT_TAIL)) return TailExtension();
   // Linux hosts fire main-thread timers through this extension.
   if (SameId(id, CLAP_EXT_TIMER_SUPPORT)) return TimerSupportExtension();
+  if (SameId(id, CLAP_EXT_GUI)) return HasEditor() ? GuiExtension() : nullptr;
+  if (kOffersPosixFdSupport && SameId(id, CLAP_EXT_POSIX_FD_SUPPORT)) {
+    return PosixFdSupportExtension();
+  }
   return nullptr;
 }
 
@@ -243,6 +251,34 @@ bool ClapPlugin::HostLatencyUsable() const {
 bool ClapPlugin::HostThreadCheckUsable() const {
   const clap_host_thread_check_t* threadCheck = Host().threadCheck;
   return threadCheck && threadCheck->is_main_thread && threadCheck->is_audio_thread;
+}
+
+bool ClapPlugin::HostPosixFdSupportUsable() const {
+  const clap_host_posix_fd_support_t* fds = Host().posixFdSupport;
+  if (!fds) return false;
+  if (fds->register_fd && fds->unregister_fd) return true;
+  LogToHost(CLAP_LOG_HOST_MISBEHAVING, "clap_host_posix_fd_support is partially implemented");
+  return false;
+}
+
+bool ClapPlugin::WatchEditorFd(int fd, std::function<void()> onReady) {
+  if (!HostPosixFdSupportUsable() || watchedFds_.contains(fd)) return false;
+  if (!Host().posixFdSupport->register_fd(Host().host, fd, CLAP_POSIX_FD_READ)) return false;
+  watchedFds_.emplace(fd, std::move(onReady));
+  return true;
+}
+
+void ClapPlugin::UnwatchEditorFd(int fd) {
+  if (watchedFds_.erase(fd) == 0) return;
+  Host().posixFdSupport->unregister_fd(Host().host, fd);
+}
+
+void ClapPlugin::OnHostFd(int fd) {
+  auto watched = watchedFds_.find(fd);
+  if (watched == watchedFds_.end()) return;
+  // A copy: the callback may unwatch its own descriptor.
+  const std::function<void()> onReady = watched->second;
+  onReady();
 }
 
 bool ClapPlugin::SelectConfigForChannels(int32_t channels) {

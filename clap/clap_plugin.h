@@ -4,18 +4,20 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "clap/abi.h"
 #include "clap/clap_glue.h"
+#include "clap/editor_embedding.h"
 #include "clap/output_list.h"
+#include "clap/timer_clocks.h"
 #include "framework/lock_free_queue.h"
 #include "framework/plug_config.h"
 #include "framework/plugin_api_base.h"
 #include "framework/processor.h"
-#include "clap/timer_clocks.h"
 
 namespace fw {
 
@@ -56,6 +58,7 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
   bool HostTrackInfoUsable() const;
   bool HostLatencyUsable() const;
   bool HostThreadCheckUsable() const;
+  bool HostPosixFdSupportUsable() const;
 
   bool SelectConfigForChannels(int32_t channels);
   // Read by the audio thread while the host may select on the main thread.
@@ -70,6 +73,19 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
 
   // The timer clock that init chose; the timer-support extension reports to it.
   ClapTimerClock* Clock() const { return timerClock_.get(); }
+
+  // The editor as the host embeds it (clap.gui).
+  EditorEmbedding& Gui() { return gui_; }
+  bool HostEditorResize(int32_t width, int32_t height) override {
+    return gui_.HostResize(width, height);
+  }
+  // The window host's frame timer runs on the idle timer's clock; its connection is
+  // watched through the host's posix-fd-support when the host offers it.
+  TimerClock* EditorTimerClock() override { return timerClock_.get(); }
+  bool WatchEditorFd(int fd, std::function<void()> onReady) override;
+  void UnwatchEditorFd(int fd) override;
+  // The host saw activity on a watched descriptor.
+  void OnHostFd(int fd);
 
   // Processor hooks supplied by the binding.
   bool EmitMidiMessage(const MidiMessage& message) override;
@@ -117,7 +133,9 @@ class ClapPlugin : public PluginApiBase, public Processor, public ClapGlue {
   OutputList<SysExRecord> sysexOut_;
   std::vector<float*> hostPointers32_;
   std::vector<double*> hostPointers64_;
-  std::unique_ptr<ClapTimerClock> timerClock_;
+  std::shared_ptr<ClapTimerClock> timerClock_;
+  EditorEmbedding gui_{*this};
+  std::map<int, std::function<void()>> watchedFds_;
   std::atomic<int32_t> selectedConfig_{0};
   bool latencyChangePending_ = false;
   bool restartRequested_ = false;

@@ -15,7 +15,9 @@ namespace {
 // Module-wide state. It has no destructor, so a host's late deinit from an exit handler
 // still finds it intact; what it owns is freed by the last deinit.
 struct ModuleState {
-  std::mutex lock;  // plain, usable before any initialisation
+  // Recursive like the critical sections of Windows; unlike a plain mutex, constant-
+  // initialised there too, so usable before any initialisation on every platform.
+  std::recursive_mutex lock;
   uint32_t referenceCount = 0;
   char* path = nullptr;  // a copy of what the first successful init received
   clap_plugin_descriptor_t* descriptor = nullptr;

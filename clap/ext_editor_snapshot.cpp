@@ -4,6 +4,7 @@
 #include "clap/clap_plugin.h"
 #include "clap/editor_snapshot.h"
 #include "clap/entry_point.h"
+#include "editor/panel_layout.h"
 #include "graphics/platform/headless/graphics_headless.h"
 
 namespace fw {
@@ -14,11 +15,12 @@ bool Render(ClapPlugin& plugin, double scale, uint8_t* pixels, uint32_t capacity
   if (!width || !height ||
       !(scale >= gui::Graphics::kMinScale && scale <= gui::Graphics::kMaxScale))
     return false;
-  // The window host's own context class, so the picture is the one a window shows; the
-  // open sequence is left out because it would touch the instance's own editor.
-  gui::GraphicsHeadless graphics(&plugin, plugin.EditorWidth(), plugin.EditorHeight(), 60,
+  // The window hosts' drawing, so the picture is the one a window shows, at the panel's
+  // own size. The open sequence is left out: it would resize the instance's editor and ask
+  // the host to resize its window.
+  gui::GraphicsHeadless graphics(&plugin, static_cast<int>(panel::kEditorWidth),
+                                 static_cast<int>(panel::kEditorHeight), 60,
                                  static_cast<float>(scale));
-  graphics.ApplyScreenScale(1.0f);
   plugin.RunLayout(graphics);
   for (int32_t i = 0; i < plugin.ParamCount(); ++i)
     graphics.SetParamValueFromHost(i, plugin.Param(i)->NormalizedValue());

@@ -16,5 +16,7 @@ const clap_plugin_params_t* ParamsExtension();
 const clap_plugin_note_ports_t* NotePortsExtension();
 const clap_plugin_tail_t* TailExtension();
 const clap_plugin_timer_support_t* TimerSupportExtension();
+const clap_plugin_gui_t* GuiExtension();
+const clap_plugin_posix_fd_support_t* PosixFdSupportExtension();
 
 }  // namespace fw

@@ -10,12 +10,12 @@
 
 namespace fw {
 
-std::unique_ptr<ClapTimerClock> ClapTimerClock::For(const clap_host_t* host,
+std::shared_ptr<ClapTimerClock> ClapTimerClock::For(const clap_host_t* host,
                                                     const clap_host_timer_support_t* timerSupport) {
   if (timerSupport && timerSupport->register_timer && timerSupport->unregister_timer) {
-    return std::make_unique<HostTimerClock>(host, timerSupport);
+    return std::make_shared<HostTimerClock>(host, timerSupport);
   }
-  return std::make_unique<CallbackTimerClock>(host);
+  return std::make_shared<CallbackTimerClock>(host);
 }
 
 uint64_t HostTimerClock::StartPlatformTimer(uint32_t intervalMs) {

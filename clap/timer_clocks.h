@@ -8,9 +8,11 @@
 
 namespace fw {
 
-// Main-thread timers on hosts without a message loop of ours: either the host's
-// timer-support extension fires them, or a helper thread asks the host for a
-// main-thread callback whenever one is due.
+// The clock of an instance's main-thread timers. On Windows it is the thread timer of the
+// host's main thread, one clock for the whole process (timer_clocks_win32.cpp). Elsewhere
+// there is no message loop of ours (timer_clocks.cpp): either the host's timer-support
+// extension fires the timers, or a helper thread asks the host for a main-thread callback
+// whenever one is due.
 class ClapTimerClock : public TimerClock {
  public:
   // The host fired its timer `id` (timer-support).
@@ -18,7 +20,7 @@ class ClapTimerClock : public TimerClock {
   // The host called on_main_thread.
   virtual void OnMainThreadCallback() {}
 
-  static std::unique_ptr<ClapTimerClock> For(const clap_host_t* host,
+  static std::shared_ptr<ClapTimerClock> For(const clap_host_t* host,
                                              const clap_host_timer_support_t* timerSupport);
 };
 

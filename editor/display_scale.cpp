@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string_view>
 #include <system_error>
@@ -77,9 +76,7 @@ bool WriteDisplayScale(const char* prefix, float value) {
   const std::string folder = PreferencesFolder();
   const std::string path = PreferenceFilePath(prefix);
   if (folder.empty() || path.empty()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error) return false;
+  if (!CreatePreferencesFolder(folder)) return false;
 
   char text[32];
   auto [end, ec] = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 4);

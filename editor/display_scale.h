@@ -12,6 +12,9 @@ inline constexpr const char* kProductPreferencePrefix = "halvern";
 // the platform has no such folder.
 std::string PreferencesFolder();
 
+// Creates the folder with all missing parents; true when it exists afterwards.
+bool CreatePreferencesFolder(const std::string& folder);
+
 // PreferencesFolder() + the prefix (path and wildcard characters replaced by '_') +
 // "-display-scale.txt"; empty for an empty or null prefix or without a folder.
 std::string PreferenceFilePath(const char* prefix);

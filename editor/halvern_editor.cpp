@@ -45,6 +45,14 @@ std::unique_ptr<HVRadioButtonsControl> RadioRow(const panel::RadioRow& row, cons
 
 }  // namespace
 
+Bitmap FetchArtwork(Graphics& g, const panel::Artwork& art) {
+  Bitmap fetched = g.FetchBitmap(art.file, art.frames, false);
+  if (!fetched.IsNone()) return fetched;
+  // Nothing to draw, but the frames keep their tabled size, so the controls built on
+  // them keep their bounds and still answer the pointer.
+  return {nullptr, art.width, art.height * art.frames, art.frames, false, art.file};
+}
+
 std::unique_ptr<Graphics> MakeGraphics(GraphicsEditorDelegate* delegate) {
   return MakeWindowHostGraphics(delegate, static_cast<int>(panel::kEditorWidth),
                                 static_cast<int>(panel::kEditorHeight), kFramesPerSecond,
@@ -62,7 +70,7 @@ void Layout(Graphics& g) {
   std::map<std::string, Bitmap> bitmaps;
   for (const panel::Artwork* art : {&panel::kFaderPurple, &panel::kFaderGreen, &panel::kFaderRed,
                                     &panel::kFaderHorizontal, &panel::kKnob, &panel::kCross}) {
-    bitmaps[art->file] = g.FetchBitmap(art->file, art->frames, false);
+    bitmaps[art->file] = FetchArtwork(g, *art);
   }
   const Bitmap& cross = bitmaps[panel::kCross.file];
 

@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "editor/display_scale.h"
 
@@ -23,4 +25,10 @@ std::string PreferencesFolder() {
     return {};
   }
   return base + "/Brackwater Audio/Preferences/";
+}
+
+bool CreatePreferencesFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return !error;
 }

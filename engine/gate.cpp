@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/portable_math.h"
+
 namespace dynamics {
 
 namespace {
@@ -10,7 +12,7 @@ namespace {
 constexpr double kDbToAmplitude = 0.11512925464970228;
 
 double SmoothingCoefficient(double timeMs, double sampleRate) {
-  return std::exp(-1000.0 / (timeMs * sampleRate));
+  return pmath::Exp(-1000.0 / (timeMs * sampleRate));
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ Gate::Gate(double attackMs, double releaseMs, double sampleRate)
 
 void Gate::SetThresholdDb(double db) {
   thresholdDb_ = db;
-  linearThreshold_ = std::exp(db * kDbToAmplitude);
+  linearThreshold_ = pmath::Exp(db * kDbToAmplitude);
 }
 
 void Gate::ResetRuntime() {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/portable_math.h"
+
 namespace {
 
 constexpr double kTuningRate = 44100.0;
@@ -36,7 +38,7 @@ void TrimmedLoop::Setup(double* storage, int32_t nominalLength, double spread, d
 
 void TrimmedLoop::RetuneTrim() {
   const double phase = static_cast<double>(lfoCount) * lfoIncrement / trimSwing;
-  const double trim = std::trunc(std::sin(phase) * trimSwing + trimCentre);
+  const double trim = std::trunc(pmath::Sin(phase) * trimSwing + trimCentre);
   lfoCount += 1;
   lengthTrim =
       length > 0

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/float_mode.h"
+#include "engine/portable_math.h"
 
 namespace {
 
@@ -256,12 +257,12 @@ void ReverbEngine::SetUpEarlyReflections() {
   const double d0 = active_.roomSize * 0.1 * sr;
   earlyReflections_.SetTap(0, d0, active_.erLevel);
   const double first = earlyReflections_.TapDelay(0);
-  const double k = (d0 / sr * -3.0) / std::log10(active_.erLevel);
+  const double k = (d0 / sr * -3.0) / pmath::Log10(active_.erLevel);
   // Tap j + 1 uses the exponent j / n, so tap 1 repeats tap 0.
   for (int32_t j = 0; j <= n - 2; ++j) {
-    const double octaves = std::pow(2.0, static_cast<double>(j) / n);
+    const double octaves = pmath::Pow(2.0, static_cast<double>(j) / n);
     const double delay = cwaveguide::ClampDelay(first / octaves);
-    earlyReflections_.SetTap(j + 1, delay, std::pow(10.0, -(delay / sr * 3.0 / k)));
+    earlyReflections_.SetTap(j + 1, delay, pmath::Pow(10.0, -(delay / sr * 3.0 / k)));
   }
 }
 
@@ -274,7 +275,7 @@ void ReverbEngine::UpdateTail() {
   int32_t slowest = 0;
   for (int32_t i = 0; i < combs; ++i)
     slowest = std::max({slowest, combsLeft_[i].length, combsRight_[i].length});
-  const double fall = slowest * std::log(1e-6) / std::log(roomFeedback_);
+  const double fall = slowest * pmath::Log(1e-6) / pmath::Log(roomFeedback_);
   const bool erOn = active_.roomSize != 0.0 && active_.erDensity != 0 && active_.erLevel != 0.0;
   const double longestTap = erOn ? earlyReflections_.TapDelay(0) : 0.0;
   const double outputDelay = 100.0 + 0.006 * sr;
@@ -301,7 +302,7 @@ void ReverbEngine::SetDensity(int32_t density) {
   allpassCount_ = c;
   combCount_ = c + 4;
   densityValue_ = c;
-  densityCompensation_ = std::exp(DensityTuningFor(c).compensationExponent);
+  densityCompensation_ = pmath::Exp(DensityTuningFor(c).compensationExponent);
 }
 
 void ReverbEngine::SetWetLevel(double wetLevel) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/float_mode.h"
+#include "engine/portable_math.h"
 #include "engine/reverb_engine.h"
 
 namespace {
@@ -213,7 +214,7 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
 
       outputLfoCounter_ += 1;
       if (outputLfoCounter_ >= outputLfoWrap_) outputLfoCounter_ = 0;
-      const double m = std::sin(outputLfoCounter_ / lfoDivisor);
+      const double m = pmath::Sin(outputLfoCounter_ / lfoDivisor);
       const double outputDelay = (m * 0.003 + 0.003) * sr + 100.0;
       outputDelayLeft_.SetDelay(outputDelay);
       outputDelayRight_.SetDelay(outputDelay);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/portable_math.h"
+
 namespace {
 
 // exp(dB × ln 10 / 40) is the cookbook's A, 10^(dB / 40); exp(dB × ln 10 / 20) is the
@@ -32,14 +34,14 @@ RawCoefficients Design(BiquadType type, double c, double s, double alpha, double
     case BiquadType::AllPass:
       return {1.0 - alpha, -2.0 * c, 1.0 + alpha, lowPassA0, lowPassA1, lowPassA2};
     case BiquadType::LowShelf: {
-      const double A = std::exp(gainDb * kDbToShelfAmplitude);
+      const double A = pmath::Exp(gainDb * kDbToShelfAmplitude);
       const double q = 2.0 * std::sqrt(A) * alpha;
       return {A * ((A + 1.0) - (A - 1.0) * c + q), 2.0 * A * ((A - 1.0) - (A + 1.0) * c),
               A * ((A + 1.0) - (A - 1.0) * c - q), (A + 1.0) + (A - 1.0) * c + q,
               -2.0 * ((A - 1.0) + (A + 1.0) * c),  (A + 1.0) + (A - 1.0) * c - q};
     }
     case BiquadType::HighShelf: {
-      const double A = std::exp(gainDb * kDbToShelfAmplitude);
+      const double A = pmath::Exp(gainDb * kDbToShelfAmplitude);
       const double q = 2.0 * std::sqrt(A) * alpha;
       return {A * ((A + 1.0) + (A - 1.0) * c + q), -2.0 * A * ((A - 1.0) + (A + 1.0) * c),
               A * ((A + 1.0) + (A - 1.0) * c - q), (A + 1.0) - (A - 1.0) * c + q,
@@ -47,7 +49,7 @@ RawCoefficients Design(BiquadType type, double c, double s, double alpha, double
     }
     case BiquadType::Peaking:
     default: {  // values outside the enumeration compute as Peaking
-      const double A = std::exp(gainDb * kDbToShelfAmplitude);
+      const double A = pmath::Exp(gainDb * kDbToShelfAmplitude);
       return {1.0 + alpha * A, -2.0 * c, 1.0 - alpha * A,
               1.0 + alpha / A, -2.0 * c, 1.0 - alpha / A};
     }
@@ -83,13 +85,13 @@ void StereoBiquad::SetSlope(double slope) {
     case BiquadType::BandPassPeak:
     case BiquadType::Notch:
     case BiquadType::AllPass:
-      aRoot = std::sqrt(std::exp(targetGain_ * kDbToAmplitude));
+      aRoot = std::sqrt(pmath::Exp(targetGain_ * kDbToAmplitude));
       break;
     case BiquadType::Peaking:
     case BiquadType::LowShelf:
     case BiquadType::HighShelf:
     default:  // values outside the enumeration count as Peaking
-      aRoot = std::sqrt(std::exp(targetGain_ * kDbToShelfAmplitude));
+      aRoot = std::sqrt(pmath::Exp(targetGain_ * kDbToShelfAmplitude));
       break;
   }
   targetQ_ = 1.0 / std::sqrt((1.0 / aRoot + aRoot) * (1.0 / slope - 1.0) + 2.0);
@@ -127,8 +129,8 @@ void StereoBiquad::Advance() {
 
 void StereoBiquad::ComputeCoefficients() {
   const double w0 = currentFrequency_ * kTwoPi / static_cast<double>(sampleRate_);
-  const double c = std::cos(w0);
-  const double s = std::sin(w0);
+  const double c = pmath::Cos(w0);
+  const double s = pmath::Sin(w0);
   const double alpha = s / (2.0 * currentQ_);
   const RawCoefficients raw = Design(type_, c, s, alpha, currentGain_);
   const double scale = 1.0 / raw.a0;

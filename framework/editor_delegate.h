@@ -63,9 +63,10 @@ class EditorDelegate {
 
   int32_t EditorWidth() const { return editorWidth_; }
   int32_t EditorHeight() const { return editorHeight_; }
+  // The size the API binding settled with the host.
+  void SetEditorSize(int32_t width, int32_t height);
 
  protected:
-  void SetEditorSize(int32_t width, int32_t height);
   void SetSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeight, int32_t maxHeight);
 
  private:

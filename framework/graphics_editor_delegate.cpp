@@ -1,5 +1,8 @@
 #include "framework/graphics_editor_delegate.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "graphics/control.h"
 
 namespace fw::gui {
@@ -40,6 +43,63 @@ void GraphicsEditorDelegate::DeliverParamToEditor(int32_t index, double value, b
     graphics_->SetParamValueFromHost(index, value);
   }
   OnParamChangedInEditor(index, ParamSource::EditorDelegate);
+}
+
+namespace {
+
+// Whether drawing base × scale points at the screen scale gives exactly the pixel size.
+bool ScaleFits(const Graphics& g, float scale, int baseW, int baseH, int widthPx, int heightPx) {
+  const float s = g.ScreenScale();
+  return scale >= Graphics::kMinScale && scale <= Graphics::kMaxScale &&
+         static_cast<int>(static_cast<int>(baseW * scale) * s) == widthPx &&
+         static_cast<int>(static_cast<int>(baseH * scale) * s) == heightPx;
+}
+
+// The whole number of points whose pixel size at scale s is px.
+float CoveringPoints(float points, int px, float s) {
+  float c = std::ceil(points);
+  if (static_cast<int>((c - 1.0f) * s) == px) return c - 1.0f;
+  if (static_cast<int>(c * s) < px) return c + 1.0f;
+  return c;
+}
+
+}  // namespace
+
+void GraphicsEditorDelegate::FitEditorToSize(int widthPx, int heightPx) {
+  Graphics* g = graphics_.get();
+  if (!g) return;
+  const float s = g->ScreenScale();
+  const float w = static_cast<float>(widthPx) / s;
+  const float h = static_cast<float>(heightPx) / s;
+  const int baseW = g->Width();
+  const int baseH = g->Height();
+  auto sizeInPoints = [&] {
+    g->SetSizeAndScale(static_cast<int>(w), static_cast<int>(h), 1.0f, false);
+  };
+  if (g->resizerMode == ResizerMode::Size || (!g->HasCornerResizer() && g->relayoutOnResize)) {
+    sizeInPoints();
+    return;
+  }
+  auto fits = [&](float f) { return ScaleFits(*g, f, baseW, baseH, widthPx, heightPx); };
+  float scale = g->DrawScale();
+  if (!fits(scale)) {
+    const float cw = CoveringPoints(w, widthPx, s);
+    const float ch = CoveringPoints(h, heightPx, s);
+    scale = std::clamp(std::max(cw / baseW, ch / baseH), Graphics::kMinScale, Graphics::kMaxScale);
+    if (!fits(scale)) {
+      const float below = std::nextafter(scale, 0.0f);
+      scale = fits(below) ? below : std::nextafter(scale, Graphics::kMaxScale * 2.0f);
+    }
+  }
+  if (fits(scale)) {
+    g->SetSizeAndScale(baseW, baseH, scale, false);
+  } else {
+    sizeInPoints();
+  }
+}
+
+void GraphicsEditorDelegate::SetEditorScreenScale(float scale) {
+  if (graphics_) graphics_->ApplyScreenScale(scale);
 }
 
 bool GraphicsEditorDelegate::KeyDownFromHost(const KeyPress& key) {

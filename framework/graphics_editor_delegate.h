@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "framework/editor_delegate.h"
+#include "framework/timer.h"
 #include "graphics/graphics.h"
 
 namespace fw::gui {
@@ -21,6 +22,17 @@ class GraphicsEditorDelegate : public EditorDelegate {
   void* OpenEditor(void* parent) override;
   void CloseEditor() override;
   void DeliverParamToEditor(int32_t index, double value, bool normalized) override;
+  // The host chose a window size in device pixels: the open editor takes the draw scale
+  // that reproduces it exactly, or that size in points at scale 1 when none does.
+  virtual void FitEditorToSize(int widthPx, int heightPx);
+  virtual void SetEditorScreenScale(float scale);
+
+  // What a window host may need from the API binding: the clock that fires its frame
+  // timer on the host's main thread, and readiness callbacks for its connection's file
+  // descriptor. Without a binding there is neither.
+  virtual TimerClock* EditorTimerClock() { return nullptr; }
+  virtual bool WatchEditorFd(int /*fd*/, std::function<void()> /*onReady*/) { return false; }
+  virtual void UnwatchEditorFd(int /*fd*/) {}
 
   // A key the host passes on goes to the control under the pointer; false when unused.
   virtual bool KeyDownFromHost(const KeyPress& key);

@@ -1,8 +1,5 @@
 #include "framework/parameter.h"
 
-#include <locale.h>
-#include <stdlib.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -34,15 +31,6 @@ void DropSignOfZero(std::string& text) {
 }
 
 }  // namespace
-
-double ReadLeadingNumber(const char* text, const char** end) {
-  // A host may have set a locale that writes a decimal comma; texts keep the point.
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-  char* stop = nullptr;
-  const double value = strtod_l(text, &stop, cLocale);
-  if (end) *end = stop;
-  return value;
-}
 
 void Parameter::Shape::Prepare(const Parameter&) {}
 

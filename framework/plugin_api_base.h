@@ -43,8 +43,13 @@ class PluginApiBase : public PluginBase {
   void SendSysExFromUI(const SysExMessage& message) override { QueueSysExFromEditor(message); }
   void QueueMidiFromEditor(const MidiMessage& message) override;
   void QueueSysExFromEditor(const SysExMessage& message) override;
+  // A resize that needs the platform window to change goes through the host.
+  bool RequestEditorResize(int32_t width, int32_t height, bool needsPlatformResize) override {
+    return needsPlatformResize ? HostEditorResize(width, height) : true;
+  }
 
   // Supplied by the API binding.
+  virtual bool HostEditorResize(int32_t width, int32_t height) = 0;
   virtual void HostGestureBegin(int32_t index) = 0;
   virtual void HostParamValue(int32_t index, double normalizedValue) = 0;
   virtual void HostGestureEnd(int32_t index) = 0;

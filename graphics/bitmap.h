@@ -55,7 +55,8 @@ class BitmapCache {
   BackendBitmap* Find(const std::string& name, double scale) const;
   BackendBitmap* Insert(std::unique_ptr<BackendBitmap> bitmap, const std::string& name,
                         double scale);
-  void Remove(const BackendBitmap* bitmap);
+  // False when the cache does not hold the bitmap.
+  bool Remove(const BackendBitmap* bitmap);
   // Another resolution of name, tried in the resource search order; 0 when none.
   int FindCachedScale(const std::string& name, int targetScale) const;
   size_t Count() const { return entries_.size(); }

@@ -40,8 +40,9 @@ BackendBitmap* BitmapCache::Insert(std::unique_ptr<BackendBitmap> bitmap, const 
   return stored;
 }
 
-void BitmapCache::Remove(const BackendBitmap* bitmap) {
-  std::erase_if(entries_, [bitmap](const Entry& entry) { return entry.bitmap.get() == bitmap; });
+bool BitmapCache::Remove(const BackendBitmap* bitmap) {
+  return std::erase_if(entries_,
+                       [bitmap](const Entry& entry) { return entry.bitmap.get() == bitmap; }) > 0;
 }
 
 int BitmapCache::FindCachedScale(const std::string& name, int targetScale) const {

@@ -10,8 +10,13 @@ namespace fw::gui {
 
 namespace {
 
-double Gearing(double gearing, const MouseMods& mods) {
-  return mods.ctrl || mods.shift ? gearing * 10.0 : gearing;
+// A relative drag's change of value: one extent of r moves it by 1/gearing (a tenth of
+// that with ctrl or shift), upwards or rightwards to increase.
+double DragDelta(int direction, float dX, float dY, const Rect& r, double gearing,
+                 const MouseMods& mods) {
+  double g = mods.ctrl || mods.shift ? gearing * 10.0 : gearing;
+  return direction == kVertical ? double{dY} / (r.top - r.bottom) / g
+                                : double{dX} / (r.right - r.left) / g;
 }
 
 // Adds the drag to the unsnapped accumulator and stores it, snapped when stepped.
@@ -59,11 +64,7 @@ void KnobControlBase::HandlePointerUp(float, float, const MouseMods&) {
 }
 
 void KnobControlBase::HandlePointerDrag(float, float, float dX, float dY, const MouseMods& mods) {
-  Rect r = DragBounds();
-  double g = Gearing(gearing, mods);
-  double delta = direction == kVertical ? double{dY} / (r.top - r.bottom) / g
-                                        : double{dX} / (r.right - r.left) / g;
-  ApplyRelativeDrag(*this, dragValue, delta);
+  ApplyRelativeDrag(*this, dragValue, DragDelta(direction, dX, dY, DragBounds(), gearing, mods));
 }
 
 void KnobControlBase::HandleWheel(float, float, const MouseMods& mods, float delta) {
@@ -92,10 +93,7 @@ void SliderControlBase::HandlePointerDrag(float x, float y, float dX, float dY,
     SetValueFromPosition(x, y, direction, track, -1, 0.0, 1.0);
     return;
   }
-  double g = Gearing(gearing, mods);
-  double delta = direction == kVertical ? double{dY} / (track.top - track.bottom) / g
-                                        : double{dX} / (track.right - track.left) / g;
-  ApplyRelativeDrag(*this, dragValue, delta);
+  ApplyRelativeDrag(*this, dragValue, DragDelta(direction, dX, dY, track, gearing, mods));
 }
 
 void SliderControlBase::HandleWheel(float, float, const MouseMods& mods, float delta) {

@@ -227,4 +227,29 @@ void Graphics::DrawGrid(const Color& color, const Rect& bounds, float spacingX, 
   PathStroke(color, thickness, {}, blend);
 }
 
+void Graphics::DrawData(const Color& color, const Rect& bounds, std::span<const float> normY,
+                        std::span<const float> normX, const Color* fillColor, const Blend* blend,
+                        float thickness) {
+  size_t count = normX.empty() ? normY.size() : std::min(normX.size(), normY.size());
+  if (count == 0) return;
+  PathClear();
+  for (size_t i = 0; i < count; ++i) {
+    float along = !normX.empty() ? normX[i]
+                  : count > 1    ? static_cast<float>(i) / (count - 1)
+                                 : 0.0f;
+    float x = bounds.left + along * bounds.W(), y = bounds.bottom - normY[i] * bounds.H();
+    if (i == 0) {
+      PathMoveTo(x, y);
+    } else {
+      PathLineTo(x, y);
+    }
+  }
+  if (fillColor) {
+    FillOptions keep;
+    keep.preserve = true;
+    PathFill(*fillColor, keep, blend);
+  }
+  PathStroke(color, thickness, {}, blend);
+}
+
 }  // namespace fw::gui

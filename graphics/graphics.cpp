@@ -8,6 +8,7 @@
 #include "framework/trace.h"
 #include "graphics/bitmap_controls.h"
 #include "graphics/control.h"
+#include "graphics/special_controls.h"
 
 namespace fw::gui {
 
@@ -45,6 +46,35 @@ Transform Transform::Then(const Transform& inner) const {
           xx * inner.tx + xy * inner.ty + tx, yx * inner.tx + yy * inner.ty + ty};
 }
 
+Pattern Pattern::Linear(float x1, float y1, float x2, float y2) {
+  Pattern p;
+  p.kind = Kind::Linear;
+  p.geometry = {x1, y1, x2, y2};
+  return p;
+}
+
+Pattern Pattern::Radial(float cx, float cy, float r) {
+  Pattern p;
+  p.kind = Kind::Radial;
+  p.geometry = {cx, cy, r, 0.0f};
+  return p;
+}
+
+Pattern Pattern::Sweep(float cx, float cy) {
+  Pattern p;
+  p.kind = Kind::Sweep;
+  p.geometry = {cx, cy, 0.0f, 0.0f};
+  return p;
+}
+
+bool Pattern::AddStop(const Color& stopColor, float offset) {
+  if (static_cast<int>(stops.size()) >= kMaxStops || !(offset >= 0.0f && offset <= 1.0f)) {
+    return false;
+  }
+  stops.push_back({stopColor, offset});
+  return true;
+}
+
 Graphics::Graphics(GraphicsEditorDelegate* delegate, int width, int height, int fps,
                    float drawScale)
     : delegate_(delegate),
@@ -62,13 +92,17 @@ Graphics::~Graphics() {
 
 // ---- Control list ----
 
+void Graphics::InitControl(Control& control) {
+  control.SetContext(delegate_, this);
+  control.HandleInit();
+  control.HandleResize();
+  control.HandleRescale();
+}
+
 void Graphics::AttachControl(std::unique_ptr<Control> control, int tag, const std::string& group) {
   Control* added = control.get();
   if (tag >= 0) controlsByTag_.emplace(tag, added);
-  added->SetContext(delegate_, this);
-  added->HandleInit();
-  added->HandleResize();
-  added->HandleRescale();
+  InitControl(*added);
   added->group = group;
   controls_.push_back(std::move(control));
   added->HandleAttached();
@@ -79,10 +113,7 @@ void Graphics::SetBackgroundImage(const std::string& fileName) {
   if (bitmap.IsNone()) return;
   Rect bounds{0.0f, 0.0f, bitmap.FrameWidth(), bitmap.FrameHeight()};
   auto background = std::make_unique<BitmapControl>(bounds, bitmap);
-  background->SetContext(delegate_, this);
-  background->HandleInit();
-  background->HandleResize();
-  background->HandleRescale();
+  InitControl(*background);
   controls_.insert(controls_.begin(), std::move(background));
 }
 
@@ -91,8 +122,63 @@ Control* Graphics::ControlForTag(int tag) const {
   return found == controlsByTag_.end() ? nullptr : found->second;
 }
 
+template <class T>
+void Graphics::FillSlot(std::unique_ptr<T>& slot, std::unique_ptr<T> control) {
+  ForgetControl(slot.get());
+  slot = std::move(control);
+  if (!slot) return;
+  InitControl(*slot);
+  slot->HandleAttached();
+}
+
+void Graphics::SetCornerResizer(std::unique_ptr<Control> control) {
+  FillSlot(cornerResizer_, std::move(control));
+}
+
+void Graphics::SetTextEntryControl(std::unique_ptr<TextEntryControl> control) {
+  FillSlot(textEntryControl_, std::move(control));
+}
+
+void Graphics::SetPopupControl(std::unique_ptr<PopupMenuControl> control) {
+  FillSlot(popupControl_, std::move(control));
+}
+
+void Graphics::SetPerformanceDisplay(std::unique_ptr<PerformanceDisplay> control) {
+  FillSlot(perfDisplay_, std::move(control));
+}
+
+void Graphics::AddOverlayControl(std::unique_ptr<Control> control) {
+  if (!control) return;
+  InitControl(*control);
+  overlayControls_.push_back(std::move(control));
+  overlayControls_.back()->HandleAttached();
+}
+
+// Drops every reference the context keeps to a control about to be deleted.
+void Graphics::ForgetControl(const Control* control) {
+  if (!control) return;
+  std::erase_if(captures_, [control](const auto& entry) { return entry.second == control; });
+  if (hoverControl_ == control) {
+    hoverControl_ = nullptr;
+    hoverIndex_ = -1;
+  }
+  if (editingControl_ == control) editingControl_ = nullptr;
+  if (menuControl_ == control) menuControl_ = nullptr;
+}
+
+bool Graphics::IsBackground(const Control* control) const {
+  return !controls_.empty() && controls_.front().get() == control;
+}
+
 void Graphics::ForEachControl(const std::function<void(Control&)>& fn) const {
   for (const auto& control : controls_)
+    fn(*control);
+  for (Control* special : {static_cast<Control*>(perfDisplay_.get()), cornerResizer_.get(),
+                           static_cast<Control*>(textEntryControl_.get()),
+                           static_cast<Control*>(popupControl_.get())}) {
+    if (special) fn(*special);
+  }
+  for (const auto& control : overlayControls_)
     fn(*control);
 }
 
@@ -110,6 +196,11 @@ void Graphics::RemoveAllControls() {
   hoverIndex_ = -1;
   editingControl_ = nullptr;
   menuControl_ = nullptr;
+  popupControl_.reset();
+  textEntryControl_.reset();
+  cornerResizer_.reset();
+  perfDisplay_.reset();
+  overlayControls_.clear();
   controlsByTag_.clear();
   controls_.clear();
 }
@@ -148,6 +239,7 @@ bool Graphics::CollectDirtyRects(RectList& out) {
 void Graphics::Paint(const RectList& rects) {
   if (rects.Empty()) return;
   float s = BackingScale();
+  RecordFrameTime();
   BeginFrame();
   RectList list = rects;
   list.PixelAlign(s);
@@ -164,6 +256,14 @@ void Graphics::Paint(const RectList& rects) {
   EndFrame();
 }
 
+void Graphics::RecordFrameTime() {
+  auto now = std::chrono::steady_clock::now();
+  if (perfDisplay_ && lastFrameStart_) {
+    perfDisplay_->AddSample(std::chrono::duration<double>(now - *lastFrameStart_).count());
+  }
+  lastFrameStart_ = now;
+}
+
 bool Graphics::ConstrainClipToContainers(Rect& clip, const Control& control, float scale) const {
   for (const Control* c = control.parent; c; c = c->parent) {
     Rect container = c->bounds.Grown(kDirtyMargin).PixelAligned(scale);
@@ -174,7 +274,7 @@ bool Graphics::ConstrainClipToContainers(Rect& clip, const Control& control, flo
 }
 
 void Graphics::PaintControl(Control& control, const Rect& area, float scale) {
-  if (control.hidden && (controls_.empty() || controls_.front().get() != &control)) return;
+  if (control.hidden && !IsBackground(&control)) return;
   Rect clip = control.bounds.Grown(kDirtyMargin).PixelAligned(scale).Intersect(area);
   if (clip.W() <= 0.0f || clip.H() <= 0.0f) return;
   if (!ConstrainClipToContainers(clip, control, scale)) return;
@@ -191,9 +291,9 @@ Control* Graphics::FindControlAt(float x, float y, bool capture, bool forHover, 
   if (auto captured = captures_.find(touchId); captured != captures_.end() && captured->second) {
     return captured->second;
   }
-  Control* found = nullptr;
+  Control* found = SpecialControlAt(x, y);
   int index = -1;
-  if (!forHover || hoverEnabled) {
+  if (!found && (!forHover || hoverEnabled)) {
     int lowest = forHover ? 1 : 0;
     for (int i = NControls() - 1; i >= lowest; --i) {
       Control& c = *controls_[i];
@@ -214,6 +314,16 @@ Control* Graphics::FindControlAt(float x, float y, bool capture, bool forHover, 
   }
   if (forHover) hoverIndex_ = index;
   return found;
+}
+
+// The special controls take precedence over the list: an open menu or text edit takes
+// everything, the corner and the performance display what lies inside them.
+Control* Graphics::SpecialControlAt(float x, float y) const {
+  if (popupControl_ && popupControl_->IsShowingMenu()) return popupControl_.get();
+  if (textEntryControl_ && textEntryControl_->IsEditing()) return textEntryControl_.get();
+  if (cornerResizer_ && cornerResizer_->bounds.Contains(x, y)) return cornerResizer_.get();
+  if (perfDisplay_ && perfDisplay_->bounds.Contains(x, y)) return perfDisplay_.get();
+  return nullptr;
 }
 
 bool Graphics::IsCapturing(const Control* control) const {
@@ -280,10 +390,13 @@ void Graphics::PointerDrag(std::span<const PointerEvent> events) {
     }
     return;
   }
-  if (captures_.empty() || editingControl_) return;
+  if (captures_.empty()) return;
+  // During a text edit only an in-editor text field follows the pointer.
+  if (editingControl_ && !textEntryControl_) return;
   for (const PointerEvent& e : events) {
     auto captured = captures_.find(e.mods.touchId);
     if (captured == captures_.end() || !captured->second) continue;
+    if (editingControl_ && captured->second != textEntryControl_.get()) continue;
     if (e.dX == 0.0f && e.dY == 0.0f) continue;
     captured->second->HandlePointerDrag(e.x, e.y, e.dX, e.dY, e.mods);
   }
@@ -360,14 +473,14 @@ bool Graphics::Wheel(float x, float y, const MouseMods& mods, float delta) {
 bool Graphics::OnKeyDown(float x, float y, const KeyPress& key) {
   Trace("Graphics::OnKeyDown", __LINE__, "x:%0.2f, y:%0.2f, key:%s", x, y, key.utf8);
   Control* c = FindControlAt(x, y, false, false);
-  if (c && c != controls_.front().get() && c->HandleKeyDown(x, y, key)) return true;
+  if (c && !IsBackground(c) && c->HandleKeyDown(x, y, key)) return true;
   return keyHandler ? keyHandler(key, false) : false;
 }
 
 bool Graphics::OnKeyUp(float x, float y, const KeyPress& key) {
   Trace("Graphics::OnKeyUp", __LINE__, "x:%0.2f, y:%0.2f, key:%s", x, y, key.utf8);
   Control* c = FindControlAt(x, y, false, false);
-  if (c && c != controls_.front().get() && c->HandleKeyUp(x, y, key)) return true;
+  if (c && !IsBackground(c) && c->HandleKeyUp(x, y, key)) return true;
   return keyHandler ? keyHandler(key, true) : false;
 }
 
@@ -427,6 +540,10 @@ void Graphics::OpenPopupMenu(Control& control, PopupMenu& menu, const Rect& boun
   menuControl_ = &control;
   menuValueIndex_ = valueIndex;
   menuIsContext_ = isContext;
+  if (popupControl_) {
+    popupControl_->ShowMenu(menu, bounds);
+    return;
+  }
   bool isAsync = false;
   PopupMenu* chosen = CreatePlatformPopupMenu(menu, bounds, isAsync);
   if (!isAsync) CompleteMenu(chosen);
@@ -452,7 +569,11 @@ void Graphics::OpenTextEntry(Control& control, const TextStyle& style, const Rec
   editingControl_ = &control;
   editingValueIndex_ = valueIndex;
   int paramIdx = valueIndex >= 0 ? control.ParamIdx(valueIndex) : -1;
-  CreatePlatformTextEntry(paramIdx, style, bounds, control.textEntryLength, text);
+  if (textEntryControl_) {
+    textEntryControl_->ShowTextEntry(style, bounds, text, paramIdx, control.textEntryLength);
+  } else {
+    CreatePlatformTextEntry(paramIdx, style, bounds, control.textEntryLength, text);
+  }
   control.MarkDirty(false, -1);
 }
 
@@ -502,6 +623,7 @@ void Graphics::SetSizeAndScale(int width, int height, float scale, bool needsPla
   width_ = width;
   height_ = height;
   drawScale_ = scale;
+  if (cornerResizer_) cornerResizer_->HandleRescale();
   ResizeWindowForScale(needsPlatformResize);
   ForEachControl([](Control& c) { c.HandleResize(); });
   MarkAllDirty();
@@ -519,7 +641,10 @@ void Graphics::ApplyScreenScale(float scale) {
 
 void Graphics::FinishResizeDrag() {
   resizeDragActive = false;
-  if (resizerMode == ResizerMode::Size) return;  // only a corner resizer would repaint
+  if (resizerMode == ResizerMode::Size) {
+    if (cornerResizer_) cornerResizer_->MarkDirty(false, -1);
+    return;
+  }
   ForEachControl([](Control& c) { c.HandleRescale(); });
   MarkAllDirty();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -20,6 +23,9 @@ namespace fw::gui {
 
 class Control;
 class GraphicsEditorDelegate;
+class PerformanceDisplay;
+class PopupMenuControl;
+class TextEntryControl;
 
 enum class ResizerMode : int32_t { Scale = 0, Size = 1 };
 
@@ -43,6 +49,7 @@ struct FillOptions {
 struct FontData {
   std::span<const unsigned char> bytes;
   std::shared_ptr<const void> owner;
+  int faceIndex = 0;  // within a collection
 };
 FontData MapFontFile(const std::string& path);
 
@@ -50,6 +57,48 @@ FontData MapFontFile(const std::string& path);
 struct Transform {
   double xx = 1, yx = 0, xy = 0, yy = 1, tx = 0, ty = 0;
   Transform Then(const Transform& inner) const;  // this ∘ inner
+};
+
+// The colour source of fills and strokes: a solid colour, or a linear, radial or sweep
+// gradient through up to 16 colour stops. Gradient geometry is in points of the drawing
+// (under the user transform), after `transform` maps them to the pattern's own space.
+struct Pattern {
+  enum class Kind { Solid, Linear, Radial, Sweep };
+  enum class Extend { None, Pad, Repeat, Reflect };  // beyond the first and last stop
+  struct Stop {
+    Color color;
+    float offset;  // 0…1
+  };
+  static constexpr int kMaxStops = 16;
+
+  // Implicit: a colour is a solid pattern.
+  Pattern(const Color& color = kBlack) : kind(Kind::Solid), color(color) {}
+  // From (x1, y1) at offset 0 to (x2, y2) at offset 1.
+  static Pattern Linear(float x1, float y1, float x2, float y2);
+  // From the centre at offset 0 to the circle of radius r at offset 1.
+  static Pattern Radial(float cx, float cy, float r);
+  // Around the centre, clockwise from the +x direction: offset 1 is a full turn.
+  static Pattern Sweep(float cx, float cy);
+  // Refused (false, nothing added) past 16 stops and for offsets outside 0…1.
+  bool AddStop(const Color& stopColor, float offset);
+
+  Kind kind;
+  Color color;                      // Solid
+  std::array<float, 4> geometry{};  // Linear: x1 y1 x2 y2; Radial: cx cy r; Sweep: cx cy
+  std::vector<Stop> stops;
+  Extend extend = Extend::Pad;
+  Transform transform;  // drawing space → pattern space
+};
+
+// A drop shadow: the layer's alpha blurred, moved and filled with the pattern, whose
+// geometry is in points from the layer's top-left corner.
+struct Shadow {
+  Pattern pattern = kBlack;
+  float blurSize = 2.0f;  // points
+  float xOffset = 2.0f;   // points
+  float yOffset = 2.0f;
+  float opacity = 0.5f;
+  bool drawForeground = true;  // the layer's own pixels over its shadow
 };
 
 // The editor's graphics context: owns the controls, decides what to repaint, paints,
@@ -74,7 +123,9 @@ class Graphics {
   float ScreenScale() const { return screenScale_; }
   float BackingScale() const { return drawScale_ * screenScale_; }
   virtual void SetSizeAndScale(int width, int height, float scale, bool needsPlatformResize);
-  void ApplyScreenScale(float scale);
+  // Virtual, as are OnKeyDown and OnKeyUp, so the delegate layer below this library
+  // reaches it without linking it.
+  virtual void ApplyScreenScale(float scale);
   void FinishResizeDrag();
   GraphicsEditorDelegate* Delegate() const { return delegate_; }
 
@@ -95,8 +146,6 @@ class Graphics {
     return added;
   }
   void SetBackgroundImage(const std::string& fileName);
-  // Virtual, as are OnKeyDown and OnKeyUp, so the delegate layer below this library
-  // reaches them without linking it.
   virtual Control* ControlForTag(int tag) const;
   Control* GetControl(int index) const { return controls_[index].get(); }
   int NControls() const { return static_cast<int>(controls_.size()); }
@@ -104,6 +153,17 @@ class Graphics {
   void MarkAllDirty();
   void MarkAllClean();
   void RemoveAllControls();
+
+  // The special controls, painted after the list: performance display, corner resizer,
+  // text entry, popup menu, then the overlays. A showing menu, a text edit, the corner
+  // and the display are hit before the list. Each setter deletes the control it
+  // replaces; null empties the slot.
+  void SetCornerResizer(std::unique_ptr<Control> control);
+  void SetTextEntryControl(std::unique_ptr<TextEntryControl> control);
+  void SetPopupControl(std::unique_ptr<PopupMenuControl> control);
+  void SetPerformanceDisplay(std::unique_ptr<PerformanceDisplay> control);
+  void AddOverlayControl(std::unique_ptr<Control> control);
+  bool HasCornerResizer() const { return cornerResizer_ != nullptr; }
 
   // Frame and paint.
   bool CollectDirtyRects(RectList& out);
@@ -151,6 +211,9 @@ class Graphics {
                      const std::string& text, int valueIndex);
   void ApplyTextEntryResult(const std::string& text);
   void CancelTextEntry() { editingControl_ = nullptr; }
+  // Ends an open menu with the menu holding the choice (none when dismissed); called by
+  // the platform when its menu answers later, and by a popup control.
+  void CompleteMenu(PopupMenu* chosen);
   Control* EditingControl() const { return editingControl_; }
   void SyncPeerControls(Control& source, int valueIndex);
 
@@ -160,7 +223,19 @@ class Graphics {
   Bitmap FetchBitmapFromMemory(const std::string& name, std::span<const unsigned char> data,
                                int frames = 1, bool framesHorizontal = false, int targetScale = 0);
   Bitmap RescaleBitmap(const Bitmap& bitmap, const std::string& name, int targetScale);
+  // Hands a bitmap (an ended layer, say) to the process-wide cache under the name at its
+  // own resolution, where FetchBitmap finds it. None, with the bitmap deleted, when there
+  // is no bitmap or the name already has one at that resolution.
+  Bitmap CacheBitmap(std::unique_ptr<BackendBitmap> bitmap, const std::string& name, int frames = 1,
+                     bool framesHorizontal = false);
+  // Deletes the cache's bitmap; false when the cache does not hold it. Controls showing it
+  // must have dropped it.
+  bool UncacheBitmap(const BackendBitmap* bitmap);
   bool RegisterFont(const std::string& fontId, const std::string& fileName);
+  // An installed family in a style ("Regular", "Bold" …); false unless exactly that is
+  // installed.
+  bool RegisterSystemFont(const std::string& fontId, const std::string& family,
+                          const std::string& style);
   std::vector<unsigned char> LoadResourceBytes(const std::string& name,
                                                const std::string& type) const;
   ResourceLocation LocateResource(const std::string& name, const std::string& type,
@@ -209,6 +284,12 @@ class Graphics {
   // Lines every spacing points starting at the left and top edges; spacings ≤ 1 draw none.
   void DrawGrid(const Color& color, const Rect& bounds, float spacingX, float spacingY,
                 const Blend* blend = nullptr, float thickness = 1.0f);
+  // A line through points of normalised heights (0 at the bottom, 1 at the top), spread
+  // evenly over the width, or at normalised x positions when given. With a fillColor, the
+  // shape the line closes (last point back to the first) is filled before the stroke.
+  void DrawData(const Color& color, const Rect& bounds, std::span<const float> normY,
+                std::span<const float> normX = {}, const Color* fillColor = nullptr,
+                const Blend* blend = nullptr, float thickness = 1.0f);
   // Empty text measures 0 and draws nothing, as does a font id nobody registered.
   virtual float MeasureText(const TextStyle& style, const std::string& text, Rect& bounds) = 0;
   virtual void DrawText(const TextStyle& style, const std::string& text, const Rect& bounds,
@@ -231,13 +312,20 @@ class Graphics {
   virtual void PathMoveTo(float x, float y) = 0;
   virtual void PathLineTo(float x, float y) = 0;
   virtual void PathCubicTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) = 0;
-  virtual void PathStroke(const Color& color, float thickness, const StrokeOptions& options,
+  // Without a current point the curve starts at the control point.
+  virtual void PathQuadraticTo(float cx, float cy, float x2, float y2) = 0;
+  // Solid patterns take alpha × the blend's weight, gradients every stop's alpha.
+  virtual void PathStroke(const Pattern& pattern, float thickness, const StrokeOptions& options,
                           const Blend* blend) = 0;
-  virtual void PathFill(const Color& color, const FillOptions& options, const Blend* blend) = 0;
+  virtual void PathFill(const Pattern& pattern, const FillOptions& options, const Blend* blend) = 0;
 
   // Offscreen layers: drawing goes to the top one until it ends.
   virtual void StartLayer(const Rect& r) = 0;
   virtual std::unique_ptr<BackendBitmap> EndLayer() = 0;
+  // Turns an ended layer into its shadow, under the layer's own pixels when the shadow
+  // says so. False, with the layer unchanged, for a layer of another backend or a shadow
+  // whose sizes are not finite.
+  virtual bool ApplyLayerDropShadow(BackendBitmap& layer, const Shadow& shadow) = 0;
 
   // Configuration and state shared with the controls and the platform layer.
   bool hoverEnabled = false;
@@ -280,12 +368,17 @@ class Graphics {
   }
   virtual float WindowScale() const { return 1.0f; }
 
-  // Called by the platform when an asynchronous menu completes.
-  void CompleteMenu(PopupMenu* chosen);
   void RunOpenSequence();
 
  private:
   void AttachControl(std::unique_ptr<Control> control, int tag, const std::string& group);
+  void InitControl(Control& control);
+  template <class T>
+  void FillSlot(std::unique_ptr<T>& slot, std::unique_ptr<T> control);
+  void ForgetControl(const Control* control);
+  bool IsBackground(const Control* control) const;
+  Control* SpecialControlAt(float x, float y) const;
+  void RecordFrameTime();
   void BeginGestures(Control& control);
   void EndGestures(Control& control);
   void ConstrainToContainer(Rect& r, const Control& control) const;
@@ -305,6 +398,12 @@ class Graphics {
   int cursorShape_ = 0;
 
   std::vector<std::unique_ptr<Control>> controls_;
+  std::unique_ptr<Control> cornerResizer_;
+  std::unique_ptr<TextEntryControl> textEntryControl_;
+  std::unique_ptr<PopupMenuControl> popupControl_;
+  std::unique_ptr<PerformanceDisplay> perfDisplay_;
+  std::vector<std::unique_ptr<Control>> overlayControls_;
+  std::optional<std::chrono::steady_clock::time_point> lastFrameStart_;
   std::unordered_map<int, Control*> controlsByTag_;
   std::unordered_map<int64_t, Control*> captures_;
   PopupMenu contextMenu_;

@@ -1,12 +1,8 @@
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <mutex>
 
 #include "graphics/graphics.h"
+#include "graphics/platform/system_fonts.h"
 
 namespace fw::gui {
 
@@ -105,6 +101,22 @@ Bitmap Graphics::RescaleBitmapLocked(const Bitmap& bitmap, const std::string& na
   return MakeBitmap(stored, bitmap.N, bitmap.framesHorizontal, name);
 }
 
+Bitmap Graphics::CacheBitmap(std::unique_ptr<BackendBitmap> bitmap, const std::string& name,
+                             int frames, bool framesHorizontal) {
+  if (!bitmap) return {};
+  std::lock_guard lock(BitmapCache::Instance().Lock());
+  BitmapCache& cache = BitmapCache::Instance();
+  float scale = bitmap->Scale();
+  if (cache.Find(name, scale)) return {};
+  BackendBitmap* stored = cache.Insert(std::move(bitmap), name, scale);
+  return MakeBitmap(stored, frames, framesHorizontal, name);
+}
+
+bool Graphics::UncacheBitmap(const BackendBitmap* bitmap) {
+  std::lock_guard lock(BitmapCache::Instance().Lock());
+  return BitmapCache::Instance().Remove(bitmap);
+}
+
 std::vector<unsigned char> Graphics::LoadResourceBytes(const std::string& name,
                                                        const std::string& type) const {
   return resources_.LoadBytes(name, type);
@@ -113,22 +125,6 @@ std::vector<unsigned char> Graphics::LoadResourceBytes(const std::string& name,
 ResourceLocation Graphics::LocateResource(const std::string& name, const std::string& type,
                                           std::string& outPath) const {
   return resources_.Locate(name, type, outPath);
-}
-
-FontData MapFontFile(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat status {};
-  void* mapped = MAP_FAILED;
-  if (fstat(fd, &status) == 0 && status.st_size > 0) {
-    mapped = mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  }
-  close(fd);
-  if (mapped == MAP_FAILED) return {};
-  size_t size = static_cast<size_t>(status.st_size);
-  std::shared_ptr<const void> owner(mapped,
-                                    [size](const void* p) { munmap(const_cast<void*>(p), size); });
-  return {{static_cast<const unsigned char*>(mapped), size}, std::move(owner)};
 }
 
 bool Graphics::RegisterFont(const std::string& fontId, const std::string& fileName) {
@@ -145,6 +141,17 @@ bool Graphics::RegisterFont(const std::string& fontId, const std::string& fileNa
       return false;
   }
   std::optional<FontInfo> info = ParseFontInfo(font.bytes);
+  if (!info) return false;
+  return LoadTypeface(fontId, font, *info);
+}
+
+bool Graphics::RegisterSystemFont(const std::string& fontId, const std::string& family,
+                                  const std::string& style) {
+  std::optional<SystemFontFile> file = FindSystemFont(family, style);
+  if (!file) return false;
+  FontData font = MapFontFile(file->path);
+  font.faceIndex = file->faceIndex;
+  std::optional<FontInfo> info = ParseFontInfo(font.bytes, font.faceIndex);
   if (!info) return false;
   return LoadTypeface(fontId, font, *info);
 }

@@ -6,6 +6,8 @@
 #include <functional>
 #include <numbers>
 
+#include "graphics/cairo/alpha_blur.h"
+#include "graphics/cairo/cairo_pattern.h"
 #include "graphics/cairo/image_decoder.h"
 #include "graphics/cairo/typeface_cache.h"
 
@@ -51,10 +53,10 @@ double Weight(const Blend* blend) {
   return blend ? std::clamp(static_cast<int>(blend->weight * 255.0f), 0, 255) / 255.0 : 1.0;
 }
 
-void SetSourceColor(cairo_t* cr, const Color& color, const Blend* blend) {
-  float weight = blend ? blend->weight : 1.0f;
-  int alpha = std::clamp(static_cast<int>(color.A * weight), 0, 255);
-  cairo_set_source_rgba(cr, color.R / 255.0, color.G / 255.0, color.B / 255.0, alpha / 255.0);
+void SetSource(cairo_t* cr, const Pattern& pattern, const Blend* blend) {
+  cairo_pattern_t* source = CreateCairoPattern(cr, pattern, blend ? blend->weight : 1.0f);
+  cairo_set_source(cr, source);
+  cairo_pattern_destroy(source);
 }
 
 // Draws with op acting under the shape only: the operation runs on a copy of the
@@ -176,7 +178,7 @@ void GraphicsCairo::RebuildPixelBuffer() {
                                                  CAIRO_FORMAT_ARGB32, pixelWidth_, pixelHeight_,
                                                  pixelWidth_ * 4);
   cr_ = cairo_create(surface_);
-  clip_ = {};
+  clip_.reset();
   ApplyTransform(userTransform_);
 }
 
@@ -210,6 +212,12 @@ void GraphicsCairo::ClipToRect(const Rect& r) {
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_clip(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+  ApplyTransform(userTransform_);
+}
+
+void GraphicsCairo::ResetClip() {
+  clip_.reset();
+  if (cairo_t* cr = Context()) cairo_reset_clip(cr);
   ApplyTransform(userTransform_);
 }
 
@@ -280,8 +288,18 @@ void GraphicsCairo::PathCubicTo(float c1x, float c1y, float c2x, float c2y, floa
   if (cairo_t* cr = Context()) cairo_curve_to(cr, c1x, c1y, c2x, c2y, x2, y2);
 }
 
-void GraphicsCairo::PathStroke(const Color& color, float thickness, const StrokeOptions& options,
-                               const Blend* blend) {
+void GraphicsCairo::PathQuadraticTo(float cx, float cy, float x2, float y2) {
+  cairo_t* cr = Context();
+  if (!cr) return;
+  double x0 = cx, y0 = cy;
+  if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+  // The same curve as a cubic: each control point two thirds of the way to the quadratic's.
+  cairo_curve_to(cr, x0 + 2.0 / 3.0 * (cx - x0), y0 + 2.0 / 3.0 * (cy - y0),
+                 x2 + 2.0 / 3.0 * (cx - x2), y2 + 2.0 / 3.0 * (cy - y2), x2, y2);
+}
+
+void GraphicsCairo::PathStroke(const Pattern& pattern, float thickness,
+                               const StrokeOptions& options, const Blend* blend) {
   cairo_t* cr = Context();
   if (!cr) return;
   cairo_set_line_width(cr, thickness);
@@ -297,7 +315,7 @@ void GraphicsCairo::PathStroke(const Color& color, float thickness, const Stroke
   cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), options.dashOffset);
   cairo_path_t* kept = options.preserve ? cairo_copy_path(cr) : nullptr;
   DrawWith(
-      cr, OperatorFor(blend), [&](cairo_t* c) { SetSourceColor(c, color, blend); },
+      cr, OperatorFor(blend), [&](cairo_t* c) { SetSource(c, pattern, blend); },
       [](cairo_t* c) { cairo_stroke(c); });
   if (kept) {
     cairo_append_path(cr, kept);
@@ -305,13 +323,14 @@ void GraphicsCairo::PathStroke(const Color& color, float thickness, const Stroke
   }
 }
 
-void GraphicsCairo::PathFill(const Color& color, const FillOptions& options, const Blend* blend) {
+void GraphicsCairo::PathFill(const Pattern& pattern, const FillOptions& options,
+                             const Blend* blend) {
   cairo_t* cr = Context();
   if (!cr) return;
   cairo_set_fill_rule(cr, options.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   cairo_path_t* kept = options.preserve ? cairo_copy_path(cr) : nullptr;
   DrawWith(
-      cr, OperatorFor(blend), [&](cairo_t* c) { SetSourceColor(c, color, blend); },
+      cr, OperatorFor(blend), [&](cairo_t* c) { SetSource(c, pattern, blend); },
       [](cairo_t* c) { cairo_fill(c); });
   if (kept) {
     cairo_append_path(cr, kept);
@@ -405,7 +424,7 @@ void GraphicsCairo::DrawText(const TextStyle& style, const std::string& text, co
   }
   cairo_new_path(cr);
   DrawWith(
-      cr, OperatorFor(blend), [&](cairo_t* c) { SetSourceColor(c, style.color, blend); },
+      cr, OperatorFor(blend), [&](cairo_t* c) { SetSource(c, style.color, blend); },
       [&](cairo_t* c) {
         cairo_move_to(c, layout.x, layout.y);
         cairo_show_text(c, text.c_str());
@@ -449,9 +468,63 @@ std::unique_ptr<BackendBitmap> GraphicsCairo::EndLayer() {
   cairo_destroy(layer.cr);
   cairo_surface_flush(layer.surface);
   userTransform_ = {};
-  ClipToRect(layer.previousClip);
+  // A layer ended outside a paint (a bitmap redrawn at another resolution) leaves the
+  // canvas as unclipped as it found it.
+  if (layer.previousClip) {
+    ClipToRect(*layer.previousClip);
+  } else {
+    ResetClip();
+  }
   PathClear();
   return std::make_unique<CairoBitmap>(layer.surface, ScreenScale(), DrawScale());
+}
+
+bool GraphicsCairo::ApplyLayerDropShadow(BackendBitmap& layer, const Shadow& shadow) {
+  auto* bitmap = dynamic_cast<CairoBitmap*>(&layer);
+  if (!bitmap || !std::isfinite(shadow.blurSize) || !std::isfinite(shadow.xOffset) ||
+      !std::isfinite(shadow.yOffset) || !std::isfinite(shadow.opacity)) {
+    return false;
+  }
+  cairo_surface_t* pixels = bitmap->Surface();
+  int w = bitmap->PixelWidth(), h = bitmap->PixelHeight();
+  double k = static_cast<double>(bitmap->Scale()) * bitmap->DrawScale();  // pixels per point
+
+  cairo_surface_t* alpha = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t* cr = cairo_create(alpha);
+  cairo_set_source_surface(cr, pixels, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(alpha);
+  int radius = static_cast<int>(std::lround(std::max(0.0, shadow.blurSize * k)));
+  BoxBlurAlpha(cairo_image_surface_get_data(alpha), w, h, cairo_image_surface_get_stride(alpha),
+               radius, 3);
+  cairo_surface_mark_dirty(alpha);
+
+  cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cr = cairo_create(result);
+  cairo_scale(cr, k, k);
+  cairo_pattern_t* source =
+      CreateCairoPattern(cr, shadow.pattern, std::clamp(shadow.opacity, 0.0f, 1.0f));
+  cairo_set_source(cr, source);
+  cairo_pattern_destroy(source);
+  cairo_identity_matrix(cr);
+  cairo_mask_surface(cr, alpha, shadow.xOffset * k, shadow.yOffset * k);
+  if (shadow.drawForeground) {
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    cairo_paint(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(alpha);
+
+  cr = cairo_create(pixels);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, result, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(result);
+  cairo_surface_flush(pixels);
+  return true;
 }
 
 std::unique_ptr<BackendBitmap> GraphicsCairo::DecodeBitmap(std::span<const unsigned char> data,

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "graphics/graphics.h"
@@ -51,12 +52,14 @@ class GraphicsCairo : public Graphics {
   void PathMoveTo(float x, float y) override;
   void PathLineTo(float x, float y) override;
   void PathCubicTo(float c1x, float c1y, float c2x, float c2y, float x2, float y2) override;
-  void PathStroke(const Color& color, float thickness, const StrokeOptions& options,
+  void PathQuadraticTo(float cx, float cy, float x2, float y2) override;
+  void PathStroke(const Pattern& pattern, float thickness, const StrokeOptions& options,
                   const Blend* blend) override;
-  void PathFill(const Color& color, const FillOptions& options, const Blend* blend) override;
+  void PathFill(const Pattern& pattern, const FillOptions& options, const Blend* blend) override;
 
   void StartLayer(const Rect& r) override;
   std::unique_ptr<BackendBitmap> EndLayer() override;
+  bool ApplyLayerDropShadow(BackendBitmap& layer, const Shadow& shadow) override;
 
  protected:
   void RebuildPixelBuffer() override;
@@ -71,7 +74,7 @@ class GraphicsCairo : public Graphics {
     cairo_surface_t* surface;
     cairo_t* cr;
     Rect rect;
-    Rect previousClip;
+    std::optional<Rect> previousClip;
   };
   struct TextLayout;
   bool LayoutText(const TextStyle& style, const std::string& text, const Rect& bounds,
@@ -79,6 +82,7 @@ class GraphicsCairo : public Graphics {
   cairo_t* Context() const { return layers_.empty() ? cr_ : layers_.back().cr; }
   cairo_matrix_t BaseMatrix() const;
   void ReleaseSurface();
+  void ResetClip();
 
   std::vector<uint32_t> pixels_;
   int pixelWidth_ = 0;
@@ -87,7 +91,7 @@ class GraphicsCairo : public Graphics {
   cairo_t* cr_ = nullptr;
   std::vector<Layer> layers_;
   Transform userTransform_;
-  Rect clip_;
+  std::optional<Rect> clip_;  // none outside a control's paint
 };
 
 }  // namespace fw::gui

@@ -43,8 +43,8 @@ bool TypefaceCache::Add(const std::string& fontId, const FontData& font, const F
   FT_Library library = FreeTypeLibrary();
   FT_Face face = nullptr;
   if (!library || font.bytes.empty() ||
-      FT_New_Memory_Face(library, font.bytes.data(), static_cast<FT_Long>(font.bytes.size()), 0,
-                         &face) != 0) {
+      FT_New_Memory_Face(library, font.bytes.data(), static_cast<FT_Long>(font.bytes.size()),
+                         font.faceIndex, &face) != 0) {
     return false;
   }
   cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);

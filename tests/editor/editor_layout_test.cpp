@@ -132,4 +132,34 @@ TEST(Editor, ReverseSwitchSitsOnItsSeat) {
   EXPECT_EQ(reverse->ParamIdx(), kReverseOuts);
 }
 
+TEST(Editor, ControlsWhoseArtworkIsMissingDrawNothingButStillAnswerThePointer) {
+  GraphicsHeadless g(nullptr, 650, 438);
+  const Bitmap handle = halvern_editor::FetchArtwork(g, {"no_such_fader.png", 22, 48, 1});
+  const Bitmap cross = halvern_editor::FetchArtwork(g, {"no_such_cross.png", 16, 16, 2});
+  ASSERT_TRUE(handle.IsNone() && cross.IsNone());
+  auto* fader = g.AddControl(std::make_unique<BrackwaterSliderControl>(
+      46, 55, 197, handle, Bitmap{}, kPredelay, kVertical, 4.0));
+  auto* density = g.AddControl(
+      std::make_unique<HVRadioButtonsControl>(Rect{297, 14, 617, 30}, kDensity, 6, cross, true));
+  auto* reverse =
+      g.AddControl(std::make_unique<BitmapSwitchControl>(598, 385, cross, kReverseOuts));
+  EXPECT_EQ(fader->bounds, (Rect{46, 55, 68, 252}));
+  EXPECT_EQ(reverse->bounds, (Rect{598, 385, 614, 401}));
+
+  for (auto [x, y] :
+       {std::pair{57.0f, 55.0f + 197.0f * 0.25f}, {365.0f, 20.0f}, {606.0f, 393.0f}}) {
+    PointerEvent e{x, y, 0, 0, {}};
+    e.mods.left = true;
+    g.PointerDown({&e, 1});
+    g.PointerUp({&e, 1});
+  }
+  EXPECT_DOUBLE_EQ(fader->Value(), 0.75);
+  EXPECT_DOUBLE_EQ(density->Value(), 0.2);
+  EXPECT_DOUBLE_EQ(reverse->Value(), 1.0);
+
+  g.Frame();
+  for (auto [x, y] : {std::pair{57, 100}, {367, 22}, {606, 393}})
+    EXPECT_EQ(g.ReadPixel(x, y), (Color{0, 0, 0, 0})) << x << "," << y;
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "editor/display_scale.h"
 #include "editor/halvern_editor.h"
@@ -81,6 +83,53 @@ TEST_F(EditorLifecycle, HostValuesReachTheBoundControlsAndTaggedOnes) {
   host.SetControlValueByTag(7, 0.3);  // no control carries a tag: nothing happens
   host.CloseEditor();
   host.DeliverParamToEditor(kPredelay, 20.0, false);  // closed: only the hook runs
+}
+
+// Takes the keys it is given, or leaves them.
+class KeyTaker : public fw::gui::Control {
+ public:
+  using Control::Control;
+  bool HandleKeyDown(float, float, const fw::gui::KeyPress& key) override {
+    keys += key.utf8;
+    return true;
+  }
+  void Render(fw::gui::Graphics&) override {}
+  std::string keys;
+};
+
+TEST_F(EditorLifecycle, HostKeysGoToTheControlUnderThePointerAndTheRestToTheKeyHandler) {
+  EditorHost host;
+  fw::gui::KeyPress key;
+  key.utf8[0] = 'k';
+  EXPECT_FALSE(host.KeyDownFromHost(key));  // no editor open
+  host.OpenEditor(nullptr);
+  fw::gui::Graphics& g = *host.GetGraphics();
+  auto* taker = g.AddControl(std::make_unique<KeyTaker>(fw::gui::Rect{70, 140, 90, 160}));
+  std::vector<std::string> handled;
+  auto pointAt = [&](float x, float y) {
+    fw::gui::PointerEvent e{x, y, 0, 0, {}};
+    g.PointerDown({&e, 1});
+    g.PointerUp({&e, 1});
+  };
+
+  pointAt(80, 150);
+  EXPECT_TRUE(host.KeyDownFromHost(key));
+  EXPECT_EQ(taker->keys, "k");
+
+  pointAt(57, 150);  // a fader takes no keys, and there is no key handler yet
+  EXPECT_FALSE(host.KeyDownFromHost(key));
+  EXPECT_FALSE(host.KeyUpFromHost(key));
+
+  g.keyHandler = [&](const fw::gui::KeyPress&, bool isUp) {
+    handled.push_back(isUp ? "up" : "down");
+    return isUp;
+  };
+  pointAt(30, 420);  // the background passes keys straight to the handler
+  EXPECT_FALSE(host.KeyDownFromHost(key));
+  EXPECT_TRUE(host.KeyUpFromHost(key));
+  EXPECT_EQ(handled, (std::vector<std::string>{"down", "up"}));
+  EXPECT_EQ(taker->keys, "k");
+  host.CloseEditor();
 }
 
 }  // namespace

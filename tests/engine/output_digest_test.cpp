@@ -1,9 +1,10 @@
 // The engine's output, bit for bit, over seeded sessions: random settings at block starts,
 // lines switched in and out of use, resets, hostile input, every port configuration and
-// the usual sample rates. The digests were taken from the engine before its delay lines
-// were reworked for speed and memory; any change to a single output bit shows up here. The
-// sessions in which a pre-delay under two samples had run for a full ring were recorded
-// again once such a pre-delay stopped replaying the audio of a full ring ago.
+// the usual sample rates. The digests were recorded when the engine began computing its
+// transcendental functions itself, so that every platform renders the same bits; any
+// change to a single output bit shows up here. The sessions in which a pre-delay under two
+// samples had run for a full ring were recorded again once such a pre-delay stopped
+// replaying the audio of a full ring ago.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -202,21 +203,21 @@ uint64_t SessionDigest(const Configuration& configuration, double rate, uint64_t
 
 // Digests by rate (in kRates order), then by configuration (in kConfigurations order).
 constexpr uint64_t kDigests[kRates.size()][kConfigurations.size()] = {
-    {0x171741206df090d4, 0xe9ee23cd571e2a65, 0xbbe57b78a22d79f6, 0xf2d69615dadee6a1,
-     0x722a992b0693084a, 0x3346d911998e9437, 0x708129b386f9ef77, 0xb44dbdee72c4436a,
-     0xf91981836ed1f893},
-    {0xad7fda532dbaa36, 0x8ddd71617093b5bc, 0xfac0ef8069d9a78c, 0xd38310aaf5321422,
-     0x5c64364f52139d0f, 0xd54134cfaad6b36c, 0xe2fe635c3081e3a7, 0xb7d6ba4bb7e98c9f,
-     0xca73b3c9d247f23b},
-    {0xb641992c12330e63, 0xf245973a3c92378b, 0x677630882cf1670f, 0x5be625157974f580,
-     0x74cb3c437962727a, 0xbe0758a96d029b2a, 0xb600b3e95f7f2d7c, 0xd66906013bc94b44,
-     0x90faef5d8e27599b},
-    {0xa527f7991416e9d9, 0x84591b563744c4b5, 0xdb7abc7f7e5f666a, 0x3dfde0bfb3c88b19,
-     0xdfbbc39f1f4c3824, 0x1f55d08502c26918, 0x29fd80df59d6758f, 0x3265b0b2cbe5e58c,
-     0xdd2087095407e9f8},
-    {0xbc8e430360892a11, 0x212432100e8614cf, 0x2b294a684e2b8e38, 0x482dbaf5a4f47356,
-     0xdf9f95517e5eff54, 0xf17984c528174b71, 0xfffd8d607b659165, 0xd32d56b5be482c7,
-     0xea7ed255432810dd},
+    {0x4fa88f954523f537, 0x7e70ed0e957eaa47, 0x1576ae4dbe3f04e4, 0xb5f75629c6b2f05,
+     0x4dbaa3b3b0820325, 0x193e9d3294ab023b, 0x496303622783b683, 0xadc8ddcd844bf2db,
+     0x823f40a4d71fb229},
+    {0x5eedbd18523bfff6, 0xfeb2b9948f7f6e56, 0x793fd470ae85839b, 0x197a671453e1f312,
+     0xa90841c46a5b8ff3, 0x592b369c1b52cd1f, 0xa7e5ef37a2f693e3, 0x2043247c5af31d25,
+     0xffa111f85a0fbc44},
+    {0x717b0fa860d2a54b, 0x525f5ff9014b7521, 0xe48ef72610fa4368, 0x8211fbb3724d65b3,
+     0xd48af88d0bbdbae5, 0xfdcbe7b80334799e, 0xce0c4f7ec49aca00, 0xb896cb74bcf9f93e,
+     0xdd9789c7fb9e75fd},
+    {0xd648f70816d8d4f4, 0x13b3724379f998ab, 0xacaec360f7f65722, 0x66ade1c32c7b0f6f,
+     0x73cd71e0f67a93fb, 0xb5f54b263ffba801, 0xea8800406ddd6b9c, 0xdf6c77176ae85d61,
+     0x4ef59e7bcfe0c334},
+    {0x4d7ba24c5cfc1ff9, 0x7dc321f6770d38c5, 0x2b7ae5d3aef64acc, 0x7f5da126adcae286,
+     0xca8342e092c02b63, 0x8e89f54721984da4, 0x749e751072925ae1, 0xb5a63d7b9483f92c,
+     0xd6079d41f35a0170},
 };
 
 TEST(OutputDigest, EverySessionRendersTheRecordedOutput) {

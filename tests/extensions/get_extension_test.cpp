@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "clap/window_api.h"
 #include "tests/extensions/session.h"
 
 namespace {
@@ -12,16 +13,28 @@ namespace {
 using exttest::ProbeSession;
 using exttest::Session;
 
-const std::vector<std::string> kAnswered = {
-    "clap.state",   "clap.preset-load/2", "clap.preset-load.draft/2", "clap.render",
-    "clap.latency", "clap.audio-ports",   "clap.audio-ports-config",  "clap.params",
-    "clap.tail",    "clap.timer-support",
-};
+// posix-fd-support only where the editor watches a descriptor of its window system.
+const std::vector<std::string> kAnswered = [] {
+  std::vector<std::string> ids = {
+      "clap.state",
+      "clap.preset-load/2",
+      "clap.preset-load.draft/2",
+      "clap.render",
+      "clap.latency",
+      "clap.audio-ports",
+      "clap.audio-ports-config",
+      "clap.params",
+      "clap.tail",
+      "clap.timer-support",
+      "clap.gui",
+  };
+  if (fw::kOffersPosixFdSupport) ids.push_back("clap.posix-fd-support");
+  return ids;
+}();
 
 const std::vector<std::string> kNeverAnswered = {
     "clap.webview/3",
     "clap.state-context/2",
-    "clap.gui",
     "clap.track-info/1",
     "clap.audio-ports-activation/2",
     "clap.surround/4",
@@ -30,7 +43,6 @@ const std::vector<std::string> kNeverAnswered = {
     "clap.remote-controls/2",
     "clap.note-name",
     "clap.thread-pool",
-    "clap.posix-fd-support",
     "clap.voice-info",
     "clap.context-menu/1",
     "clap.resource-directory/1",

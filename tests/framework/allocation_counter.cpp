@@ -1,5 +1,6 @@
 #include "tests/framework/allocation_counter.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -33,13 +34,21 @@ void* Allocate(std::size_t size) {
   throw std::bad_alloc();
 }
 
+// Over plain malloc, which every C library has (Windows' has no aligned_alloc): the block
+// is over-allocated and the pointer malloc gave sits just before the aligned address.
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
   fwtest::AllocationCounter::NoteAllocation();
   const auto align = static_cast<std::size_t>(alignment);
-  // aligned_alloc wants a whole number of alignments.
-  const std::size_t rounded = (size + align - 1) / align * align;
-  if (void* p = std::aligned_alloc(align, rounded ? rounded : align)) return p;
-  throw std::bad_alloc();
+  void* block = std::malloc(size + align + sizeof(void*));
+  if (!block) throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(block) + sizeof(void*);
+  void* aligned = reinterpret_cast<void*>((start + align - 1) / align * align);
+  static_cast<void**>(aligned)[-1] = block;
+  return aligned;
+}
+
+void FreeAligned(void* p) {
+  if (p) std::free(static_cast<void**>(p)[-1]);
 }
 
 }  // namespace
@@ -71,14 +80,14 @@ void operator delete[](void* p, std::size_t) noexcept {
   std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
+  FreeAligned(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
+  FreeAligned(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
+  FreeAligned(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
+  FreeAligned(p);
 }

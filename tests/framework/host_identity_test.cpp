@@ -35,6 +35,7 @@ TEST(HostIdentity, FirstTableEntryFoundInTheLowerCasedNameWins) {
 class HostedPlugin final : public PluginApiBase {
  public:
   HostedPlugin() : PluginApiBase(fw::PlugConfig{}, 8) {}
+  bool HostEditorResize(int32_t, int32_t) override { return false; }
   void HostGestureBegin(int32_t) override {}
   void HostParamValue(int32_t, double) override {}
   void HostGestureEnd(int32_t) override {}

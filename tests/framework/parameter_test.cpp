@@ -312,7 +312,8 @@ TEST(Parameter, ParseTextReadsNumbersAsAtofDoes) {
   const auto param = Percent();
   for (const auto& c : cases) {
     EXPECT_EQ(param->ParseText(c.text), c.expected) << "\"" << c.text << "\"";
-    EXPECT_EQ(param->ParseText(c.text), param->Restrict(std::atof(c.text))) << c.text;
+    // atof is strtod; the Windows C library's own atof knows no hexadecimal numbers.
+    EXPECT_EQ(param->ParseText(c.text), param->Restrict(std::strtod(c.text, nullptr))) << c.text;
   }
   const char* end = nullptr;
   EXPECT_EQ(fw::ReadLeadingNumber("0x1p4 Hz", &end), 16);

@@ -47,6 +47,9 @@ TEST(FetchBitmap, RedrawsAnotherResolutionWhenNoFileFits) {
   Bitmap up = g->FetchBitmap("fixture_only2x.png", 1, false, 4);
   EXPECT_EQ(up.api->PixelWidth(), 80);
   EXPECT_EQ(up.W, 20);
+  // The redrawing leaves the canvas drawable.
+  g->FillRect({255, 0, 0, 255}, {0, 0, 10, 10});
+  EXPECT_EQ(g->ReadPixel(5, 5), (fw::gui::Color{255, 0, 0, 255}));
 }
 
 TEST(FetchBitmap, FindsNamesInAnyCaseAndRefusesUnsupportedTypes) {
@@ -79,6 +82,27 @@ TEST(FetchBitmap, DescribesFramesAndDecodesFromMemory) {
   EXPECT_EQ(fromMemory.FrameWidth(), fixture::kHandleWidth / 2.0f);
   std::vector<unsigned char> garbage(64, 0x42);
   EXPECT_TRUE(g->FetchBitmapFromMemory("garbage", garbage).IsNone());
+}
+
+TEST(FetchBitmap, DrawnBitmapsCanBeCachedAndUncachedByHand) {
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  auto draw = [&] {
+    g->StartLayer({0, 0, 12, 8});
+    g->FillRect({255, 0, 255, 0}, {0, 0, 12, 8});
+    return g->EndLayer();
+  };
+  Bitmap cached = g->CacheBitmap(draw(), "drawn.png");
+  ASSERT_FALSE(cached.IsNone());
+  EXPECT_EQ(cached.W, 12);
+  EXPECT_EQ(cached.H, 8);
+  EXPECT_EQ(g->FetchBitmap("drawn.png").api, cached.api);
+  EXPECT_TRUE(g->CacheBitmap(draw(), "drawn.png").IsNone());  // the name is taken
+  EXPECT_TRUE(g->CacheBitmap(nullptr, "nothing.png").IsNone());
+
+  EXPECT_TRUE(g->UncacheBitmap(cached.api));
+  EXPECT_TRUE(g->FetchBitmap("drawn.png").IsNone());
+  EXPECT_FALSE(g->UncacheBitmap(cached.api));
 }
 
 TEST(FetchBitmap, TheCacheLivesUntilTheLastContextCloses) {

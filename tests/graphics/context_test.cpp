@@ -8,30 +8,17 @@ namespace {
 
 using fw::gui::Control;
 using fw::gui::MouseMods;
-using fw::gui::PointerEvent;
 using fw::gui::Rect;
-using gfxtest::At;
-using gfxtest::DragTo;
 using gfxtest::Log;
 using gfxtest::ProbeControl;
 
 // Background A over the whole editor, B and C overlapping at (150, 150); C bound to "Level".
-struct ThreeControls {
-  ThreeControls() : g(gfxtest::MakeContext(delegate)) {
-    a = Add(std::make_unique<ProbeControl>(Rect{0, 0, 650, 438}));
-    b = Add(std::make_unique<ProbeControl>(Rect{100, 100, 200, 200}));
-    c = Add(std::make_unique<ProbeControl>(Rect{140, 140, 240, 240}, 0));
-    delegate.log.clear();
-  }
-  ProbeControl* Add(std::unique_ptr<ProbeControl> control) {
-    return static_cast<ProbeControl*>(g->AddControl(std::move(control)));
-  }
-  void Press(PointerEvent e) { g->PointerDown({&e, 1}); }
-  void Drag(PointerEvent e) { g->PointerDrag({&e, 1}); }
-  void Release(PointerEvent e) { g->PointerUp({&e, 1}); }
+struct ThreeControls : gfxtest::TestEditor {
+  ThreeControls()
+      : a(Add<ProbeControl>(Rect{0, 0, 650, 438})),
+        b(Add<ProbeControl>(Rect{100, 100, 200, 200})),
+        c(Add<ProbeControl>(Rect{140, 140, 240, 240}, 0)) {}
 
-  gfxtest::TestDelegate delegate;
-  std::unique_ptr<fw::gui::GraphicsHeadless> g;
   ProbeControl *a, *b, *c;
 };
 
@@ -55,17 +42,17 @@ TEST(GraphicsContext, HitTestingTakesTheTopmostVisibleControl) {
 
 TEST(GraphicsContext, ACapturedDragStaysWithItsControlAndGesturesPairUp) {
   ThreeControls t;
-  t.Press(At(150, 150));
-  t.Drag(DragTo(400, 300, 250, 150));  // far outside C, over A
-  t.Drag(DragTo(400, 300, 0, 0));      // no movement: not forwarded
-  t.Release(At(500, 400));
+  t.Press(150, 150);
+  t.Drag(400, 300, 250, 150);  // far outside C, over A
+  t.Drag(400, 300, 0, 0);      // no movement: not forwarded
+  t.Release(500, 400);
   EXPECT_EQ(t.c->events, (Log{"down 150,150", "drag 400,300", "up 500,400"}));
   EXPECT_TRUE(t.a->events.empty());
   EXPECT_EQ(t.delegate.log, (Log{"begin 0", "end 0"}));
   EXPECT_FALSE(t.g->IsCapturing(t.c));
 
-  t.Drag(DragTo(150, 150, 5, 5));  // no capture: ignored
-  t.Release(At(150, 150));
+  t.Drag(150, 150, 5, 5);  // no capture: ignored
+  t.Release(150, 150);
   EXPECT_EQ(t.c->events.size(), 3u);
 }
 
@@ -73,7 +60,7 @@ TEST(GraphicsContext, ARightPressOnABoundControlOpensNothing) {
   ThreeControls t;
   MouseMods right;
   right.right = true;
-  t.Press(At(150, 150, right));
+  t.Press(150, 150, right);
   EXPECT_TRUE(t.c->events.empty());
   EXPECT_TRUE(t.delegate.log.empty());
   EXPECT_EQ(t.g->LastMenu(), nullptr);
@@ -82,17 +69,17 @@ TEST(GraphicsContext, ARightPressOnABoundControlOpensNothing) {
 
 TEST(GraphicsContext, HostValuesWaitWhileAControlIsDragged) {
   ThreeControls t;
-  t.Press(At(150, 150));
+  t.Press(150, 150);
   t.g->SetParamValueFromHost(0, 0.8);
   EXPECT_EQ(t.c->Value(), 0.0);
-  t.Release(At(150, 150));
+  t.Release(150, 150);
   t.g->SetParamValueFromHost(0, 0.8);
   EXPECT_EQ(t.c->Value(), 0.8);
 }
 
 TEST(GraphicsContext, AUserChangeReachesPeerControlsOfTheSameParameter) {
   ThreeControls t;
-  auto* peer = t.Add(std::make_unique<ProbeControl>(Rect{300, 300, 320, 320}, 0));
+  auto* peer = t.Add<ProbeControl>(Rect{300, 300, 320, 320}, 0);
   t.c->SetValueFromUser(0.25);
   EXPECT_EQ(peer->Value(), 0.25);
   EXPECT_EQ(t.delegate.log, (Log{"send 0 0.2500"}));
@@ -132,15 +119,15 @@ TEST(GraphicsContext, PixelBufferFollowsSizeAndBothScales) {
 
 TEST(GraphicsContext, DraggingTheCornerScalesWithThePointer) {
   ThreeControls t;
-  t.Press(At(600, 400));  // over the background, which takes no part
+  t.Press(600, 400);  // over the background, which takes no part
   t.g->resizeDragActive = true;
   MouseMods shift;
   shift.shift = true;
-  t.Drag(DragTo(720, 440, 120, 40, shift));
+  t.Drag(720, 440, 120, 40, shift);
   EXPECT_FLOAT_EQ(t.g->DrawScale(), 1.1f);  // min(440/400, 720/600)
   EXPECT_TRUE(t.g->resizeDragShift);
   int rescales = t.c->rescales;
-  t.Release(At(720, 440));
+  t.Release(720, 440);
   EXPECT_FALSE(t.g->resizeDragActive);
   EXPECT_FALSE(t.g->resizeDragShift);
   EXPECT_EQ(t.c->rescales, rescales + 1);  // the final resolution is fetched once, at release
@@ -151,7 +138,7 @@ TEST(GraphicsContext, APendingDrawScaleAppliesAtRelease) {
   t.g->MarkAllClean();
   int rescales = t.b->rescales;
   t.g->pendingDrawScale = 1.5f;
-  t.Release(At(10, 10));
+  t.Release(10, 10);
   EXPECT_EQ(t.g->DrawScale(), 1.5f);
   EXPECT_EQ(t.g->pendingDrawScale, 0.0f);
   EXPECT_FALSE(t.g->resizeDragActive);
@@ -228,7 +215,7 @@ TEST(GraphicsContext, ABackgroundGoesBeneathEverythingAndTagsAreUnique) {
 
 TEST(GraphicsContext, PromptsAskWithAMenuOrATextField) {
   ThreeControls t;
-  auto* mode = t.Add(std::make_unique<ProbeControl>(Rect{300, 0, 340, 20}, 2));
+  auto* mode = t.Add<ProbeControl>(Rect{300, 0, 340, 20}, 2);
   mode->promptDisabled = false;
   t.g->ChooseNextMenuItem(2);
   t.g->PromptForParamValue(*mode, mode->bounds, 0);
@@ -242,7 +229,7 @@ TEST(GraphicsContext, PromptsAskWithAMenuOrATextField) {
   EXPECT_EQ(mode->Value(), 1.0);  // "Plate"
   EXPECT_EQ(t.delegate.log, (Log{"begin 2", "send 2 1.0000", "end 2"}));
 
-  auto* delay = t.Add(std::make_unique<ProbeControl>(Rect{300, 50, 340, 70}, 3));
+  auto* delay = t.Add<ProbeControl>(Rect{300, 50, 340, 70}, 3);
   delay->promptShowsLabel = true;
   t.g->PromptForParamValue(*delay, delay->bounds, 0);
   EXPECT_EQ(t.g->LastTextEntry(), "25.00 ms");

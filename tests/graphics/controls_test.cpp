@@ -12,8 +12,6 @@ namespace {
 using fw::gui::Bitmap;
 using fw::gui::MouseMods;
 using fw::gui::Rect;
-using gfxtest::At;
-using gfxtest::DragTo;
 using gfxtest::Log;
 
 class TestKnob : public fw::gui::KnobControlBase {
@@ -34,30 +32,7 @@ class TestSwitch : public fw::gui::SwitchControlBase {
   void Render(fw::gui::Graphics&) override {}
 };
 
-struct Editor {
-  Editor() : g(gfxtest::MakeContext(delegate)) {}
-  template <class T, class... Args>
-  T* Add(Args&&... args) {
-    auto* c = static_cast<T*>(g->AddControl(std::make_unique<T>(std::forward<Args>(args)...)));
-    delegate.log.clear();
-    return c;
-  }
-  void Press(float x, float y, MouseMods mods = {}) {
-    auto e = At(x, y, mods);
-    g->PointerDown({&e, 1});
-  }
-  void Drag(float dX, float dY, MouseMods mods = {}) {
-    auto e = DragTo(0, 0, dX, dY, mods);
-    g->PointerDrag({&e, 1});
-  }
-  void Release() {
-    auto e = At(0, 0);
-    g->PointerUp({&e, 1});
-  }
-
-  gfxtest::TestDelegate delegate;
-  std::unique_ptr<fw::gui::GraphicsHeadless> g;
-};
+using Editor = gfxtest::TestEditor;
 
 MouseMods Shift() {
   MouseMods mods;
@@ -69,14 +44,14 @@ TEST(KnobControl, RelativeDragsFollowTheGearing) {
   Editor e;
   auto* knob = e.Add<TestKnob>(Rect{0, 0, 100, 100}, 0, fw::gui::kVertical, 4.0);
   e.Press(50, 50);
-  e.Drag(0, -10);
+  e.Drag(0, 0, 0, -10);
   EXPECT_DOUBLE_EQ(knob->Value(), 0.025);  // a fortieth
-  e.Drag(0, -10, Shift());
+  e.Drag(0, 0, 0, -10, Shift());
   EXPECT_DOUBLE_EQ(knob->Value(), 0.0275);  // plus a four-hundredth
-  e.Drag(0, -1000);
+  e.Drag(0, 0, 0, -1000);
   EXPECT_EQ(knob->Value(), 1.0);
-  e.Drag(0, -1000);  // no reserve builds up beyond the end
-  e.Drag(0, 10);
+  e.Drag(0, 0, 0, -1000);  // no reserve builds up beyond the end
+  e.Drag(0, 0, 0, 10);
   EXPECT_DOUBLE_EQ(knob->Value(), 0.975);
   e.Release();
   EXPECT_EQ(e.delegate.log.front(), "begin 0");
@@ -91,7 +66,7 @@ TEST(KnobControl, SteppedParametersSnapWhileTheDragAccumulates) {
   e.Press(50, 50);
   const double expected[] = {0, 0, 0.1, 0.1, 0.1, 0.1, 0.1, 0.2};
   for (double value : expected) {
-    e.Drag(0, -8);  // a fiftieth
+    e.Drag(0, 0, 0, -8);  // a fiftieth
     EXPECT_NEAR(knob->Value(), value, 1e-12);
   }
   EXPECT_NEAR(knob->dragValue, 8.0 / 50, 1e-12);
@@ -145,9 +120,9 @@ TEST(SliderControl, DragsAreRelativeAlongTheTrack) {
   auto* slider = e.Add<TestSlider>(Rect{0, 0, 200, 20}, 0, fw::gui::kHorizontal, 1.0);
   e.Press(100, 10);
   EXPECT_DOUBLE_EQ(slider->Value(), 0.5);
-  e.Drag(20, 0);
+  e.Drag(0, 0, 20, 0);
   EXPECT_DOUBLE_EQ(slider->Value(), 0.6);
-  e.Drag(20, 0, Shift());
+  e.Drag(0, 0, 20, 0, Shift());
   EXPECT_DOUBLE_EQ(slider->Value(), 0.61);
 }
 

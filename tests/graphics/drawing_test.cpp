@@ -4,6 +4,9 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "graphics/bitmap_controls.h"
 #include "graphics/cairo/graphics_cairo.h"
@@ -257,6 +260,237 @@ TEST(Drawing, ShapesCoverWhatTheyDescribe) {
     EXPECT_GT(PixelAt(*g, static_cast<int>(c.inX), static_cast<int>(c.inY)) >> 24, 200u) << c.shape;
     EXPECT_EQ(PixelAt(*g, static_cast<int>(c.outX), static_cast<int>(c.outY)), 0u) << c.shape;
   }
+}
+
+// The unpremultiplied colour of the pixel at (x, y) at scale 1.
+Color ColorAt(fw::gui::GraphicsCairo& g, float x, float y) {
+  return g.ReadPixel(x, y);
+}
+
+void ExpectNear(const Color& actual, const Color& expected, int tolerance, const char* what) {
+  EXPECT_NEAR(actual.A, expected.A, tolerance) << what;
+  EXPECT_NEAR(actual.R, expected.R, tolerance) << what;
+  EXPECT_NEAR(actual.G, expected.G, tolerance) << what;
+  EXPECT_NEAR(actual.B, expected.B, tolerance) << what;
+}
+
+TEST(Drawing, GradientsColourEachPointByItsOffset) {
+  using fw::gui::Pattern;
+  const Color black{255, 0, 0, 0}, white{255, 255, 255, 255}, red{255, 255, 0, 0},
+      blue{255, 0, 0, 255}, none{0, 0, 0, 0};
+  auto twoStops = [](Pattern p, const Color& from, const Color& to) {
+    p.AddStop(from, 0.0f);
+    p.AddStop(to, 1.0f);
+    return p;
+  };
+  auto extended = [&](Pattern::Extend extend) {
+    Pattern p = twoStops(Pattern::Linear(20, 0, 80, 0), black, white);
+    p.extend = extend;
+    return p;
+  };
+  Pattern scaled = twoStops(Pattern::Linear(0, 0, 1, 0), black, white);
+  scaled.transform = {0.01, 0, 0, 0.01, 0, 0};  // 100 points of the drawing per unit
+  Pattern hard = Pattern::Sweep(50, 50);
+  hard.AddStop(red, 0.0f);
+  hard.AddStop(red, 0.5f);
+  hard.AddStop(blue, 0.5f);
+  hard.AddStop(blue, 1.0f);
+  const struct {
+    const char* what;
+    Pattern pattern;
+    float x, y;
+    Color expected;
+  } cases[] = {
+      {"linear start", twoStops(Pattern::Linear(0, 0, 100, 0), black, white), 0, 5, black},
+      {"linear middle",
+       twoStops(Pattern::Linear(0, 0, 100, 0), black, white),
+       50,
+       5,
+       {255, 130, 130, 130}},
+      {"linear through a transform", scaled, 50, 5, {255, 130, 130, 130}},
+      {"pad", extended(Pattern::Extend::Pad), 10, 5, black},
+      {"no extend", extended(Pattern::Extend::None), 10, 5, none},
+      {"repeat", extended(Pattern::Extend::Repeat), 89, 5, {255, 40, 40, 40}},
+      {"reflect", extended(Pattern::Extend::Reflect), 89, 5, {255, 215, 215, 215}},
+      // The pixel's middle lies 0.7 points off the centre: 1.8 % of the way.
+      {"radial centre", twoStops(Pattern::Radial(50, 50, 40), red, blue), 50, 50, {255, 250, 0, 5}},
+      {"radial halfway",
+       twoStops(Pattern::Radial(50, 50, 40), red, blue),
+       70,
+       50,
+       {255, 125, 0, 130}},
+      {"radial beyond", twoStops(Pattern::Radial(50, 50, 40), red, blue), 99, 50, blue},
+      {"sweep at 0 degrees", twoStops(Pattern::Sweep(50, 50), red, blue), 90, 51, red},
+      {"sweep a quarter on",
+       twoStops(Pattern::Sweep(50, 50), red, blue),
+       50,
+       90,
+       {255, 191, 0, 64}},
+      {"sweep half way", twoStops(Pattern::Sweep(50, 50), red, blue), 10, 50, {255, 128, 0, 128}},
+      {"hard stop before", hard, 52, 90, red},
+      {"hard stop after", hard, 48, 10, blue},
+      {"no stops", Pattern::Linear(0, 0, 100, 0), 50, 5, none},
+  };
+  for (const auto& c : cases) {
+    gfxtest::TestDelegate delegate;
+    auto g = gfxtest::MakeContext(delegate);
+    g->PathClear();
+    g->PathMoveTo(0, 0);
+    g->PathLineTo(100, 0);
+    g->PathLineTo(100, 100);
+    g->PathLineTo(0, 100);
+    g->PathClose();
+    g->PathFill(c.pattern, {}, nullptr);
+    ExpectNear(ColorAt(*g, c.x, c.y), c.expected, 4, c.what);
+  }
+
+  // Strokes take patterns too, and a blend's weight scales every stop's alpha.
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  g->PathMoveTo(0, 10);
+  g->PathLineTo(100, 10);
+  Blend half{0, 0.5f};
+  g->PathStroke(twoStops(Pattern::Linear(0, 0, 100, 0), red, red), 4, {}, &half);
+  ExpectNear(ColorAt(*g, 50, 10), {127, 255, 0, 0}, 2, "weighted stroke");
+  EXPECT_EQ(ColorAt(*g, 50, 20), none);
+}
+
+TEST(Drawing, AGradientHoldsSixteenStopsWithinZeroToOne) {
+  fw::gui::Pattern p = fw::gui::Pattern::Linear(0, 0, 1, 0);
+  EXPECT_FALSE(p.AddStop({}, -0.1f));
+  EXPECT_FALSE(p.AddStop({}, 1.5f));
+  EXPECT_FALSE(p.AddStop({}, std::nanf("")));
+  for (int i = 0; i < 16; ++i)
+    EXPECT_TRUE(p.AddStop({}, i / 15.0f));
+  EXPECT_FALSE(p.AddStop({}, 1.0f));
+  EXPECT_EQ(p.stops.size(), 16u);
+}
+
+TEST(Drawing, CurvesAndDataLinesPassThroughTheirPoints) {
+  const Color ink{255, 0, 0, 0};
+  const float heights[] = {0.0f, 1.0f, 0.5f}, xs[] = {0.0f, 0.2f, 1.0f};
+  const Color fill{255, 0, 0, 255};
+  const struct {
+    const char* what;
+    std::function<void(fw::gui::Graphics&)> draw;
+    std::vector<std::pair<float, float>> inked, clear;
+  } cases[] = {
+      {"quadratic",
+       [&](fw::gui::Graphics& g) {
+         g.PathMoveTo(10, 50);
+         g.PathQuadraticTo(50, 10, 90, 50);  // the middle of the curve: (50, 30)
+         g.PathStroke(ink, 4, {}, nullptr);
+       },
+       {{50, 30}, {30, 35}},
+       {{50, 20}, {50, 40}}},
+      {"data spread evenly",
+       [&](fw::gui::Graphics& g) {
+         g.DrawData(ink, {0, 0, 100, 100}, heights, {}, nullptr, nullptr, 4);
+       },
+       {{25, 50}, {75, 25}},
+       {{10, 50}, {50, 50}}},
+      {"data at given x",
+       [&](fw::gui::Graphics& g) {
+         g.DrawData(ink, {0, 0, 100, 100}, heights, xs, nullptr, nullptr, 4);
+       },
+       {{10, 50}, {60, 25}},
+       {{25, 50}}},
+      {"data filled",
+       [&](fw::gui::Graphics& g) {
+         g.DrawData(ink, {0, 0, 100, 100}, heights, {}, &fill, nullptr, 2);
+       },
+       {{50, 50}},
+       {{10, 10}, {90, 90}}},
+  };
+  for (const auto& c : cases) {
+    gfxtest::TestDelegate delegate;
+    auto g = gfxtest::MakeContext(delegate);
+    g->PathClear();
+    c.draw(*g);
+    for (auto [x, y] : c.inked)
+      EXPECT_GT(ColorAt(*g, x, y).A, 100) << c.what << " at " << x << "," << y;
+    for (auto [x, y] : c.clear)
+      EXPECT_EQ(ColorAt(*g, x, y).A, 0) << c.what << " at " << x << "," << y;
+  }
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  g->DrawData(ink, {0, 0, 100, 100}, {});  // nothing to draw
+  g->DrawData(fill, {0, 0, 100, 100}, std::vector<float>{0.5f}, {}, nullptr, nullptr, 3);
+  EXPECT_EQ(ColorAt(*g, 50, 50).A, 0);  // one point is no line
+}
+
+// The unpremultiplied pixel at (x, y) points of a layer, read back after drawing the
+// layer alone at the editor's corner.
+Color LayerPixel(fw::gui::GraphicsCairo& g, fw::gui::BackendBitmap& layer, float x, float y) {
+  const Blend clear{12, 1.0f};
+  g.FillRect({}, {0, 0, 650, 438}, &clear);
+  g.DrawBitmapFrame({&layer, layer.PixelWidth(), layer.PixelHeight(), 1, false, "layer"},
+                    {0, 0, 650, 438}, 0, 0);
+  return g.ReadPixel(x, y);
+}
+
+TEST(Drawing, ADropShadowIsTheLayersAlphaMovedBlurredAndColoured) {
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  auto square = [&] {
+    g->StartLayer({0, 0, 40, 40});
+    g->FillRect({255, 255, 0, 0}, {10, 10, 20, 20});
+    return g->EndLayer();
+  };
+  const Color red{255, 255, 0, 0}, none{0, 0, 0, 0};
+
+  fw::gui::Shadow sharp{Color{255, 0, 0, 255}, 0.0f, 5.0f, 5.0f, 1.0f, true};
+  auto layer = square();
+  ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, sharp));
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), red);                      // the square on top
+  EXPECT_EQ(LayerPixel(*g, *layer, 22, 22), (Color{255, 0, 0, 255}));  // its shadow, 5 points on
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 22), none);
+  EXPECT_EQ(LayerPixel(*g, *layer, 30, 30), none);
+
+  sharp.drawForeground = false;
+  sharp.opacity = 0.5f;
+  layer = square();
+  ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, sharp));
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), none);
+  EXPECT_NEAR(LayerPixel(*g, *layer, 17, 17).A, 128, 1);
+
+  fw::gui::Shadow soft{Color{255, 0, 0, 0}, 2.0f, 0.0f, 0.0f, 1.0f, false};
+  layer = square();
+  ASSERT_TRUE(g->ApplyLayerDropShadow(*layer, soft));
+  EXPECT_GT(LayerPixel(*g, *layer, 15, 15).A, 200);  // the middle stays nearly opaque
+  int edge = LayerPixel(*g, *layer, 10, 15).A;       // the edge is about half
+  EXPECT_GT(edge, 90);
+  EXPECT_LT(edge, 170);
+  EXPECT_EQ(LayerPixel(*g, *layer, 19, 15).A, LayerPixel(*g, *layer, 10, 15).A);  // symmetric
+  EXPECT_GT(LayerPixel(*g, *layer, 8, 15).A, 0);                                  // spread outwards
+  EXPECT_EQ(LayerPixel(*g, *layer, 2, 15).A, 0);
+
+  soft.xOffset = std::numeric_limits<float>::infinity();
+  layer = square();
+  EXPECT_FALSE(g->ApplyLayerDropShadow(*layer, soft));
+  EXPECT_EQ(LayerPixel(*g, *layer, 12, 12), red);  // untouched
+}
+
+TEST(Drawing, InstalledFontsAreFoundByFamilyAndStyle) {
+  gfxtest::TestDelegate delegate;
+  auto g = gfxtest::MakeContext(delegate);
+  ASSERT_TRUE(g->RegisterFont("Roboto-Regular", "Roboto-Regular.ttf"));
+  ASSERT_TRUE(g->RegisterSystemFont("System-Bold", "Roboto", "Bold"));
+  EXPECT_TRUE(g->RegisterSystemFont("System-Usual", "roboto", ""));
+  fw::gui::TextStyle regular, bold;
+  bold.font = "System-Bold";
+  Rect r1{0, 0, 300, 40}, r2 = r1;
+  float regularWidth = g->MeasureText(regular, "Reverberation", r1);
+  EXPECT_GT(g->MeasureText(bold, "Reverberation", r2), regularWidth * 1.02f);
+
+  for (auto [family, style] :
+       {std::pair{"No Such Family Anywhere", "Regular"}, {"Roboto", "Wobbly"}, {"", "Regular"}}) {
+    EXPECT_FALSE(g->RegisterSystemFont("Refused", family, style)) << family << " " << style;
+  }
+  fw::gui::TextStyle refused;
+  refused.font = "Refused";
+  Rect r3{0, 0, 300, 40};
+  EXPECT_EQ(g->MeasureText(refused, "Reverberation", r3), 0.0f);
 }
 
 TEST(Drawing, FontsThatAreNotFontsAreRefused) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics_editor_delegate.h"
@@ -116,6 +117,34 @@ inline fw::gui::PointerEvent DragTo(float x, float y, float dX, float dY,
                                     fw::gui::MouseMods mods = {}) {
   return {x, y, dX, dY, mods};
 }
+
+// The test delegate under a headless context, with one-pointer gestures on it.
+struct TestEditor {
+  explicit TestEditor(float drawScale = 1.0f, float screenScale = 1.0f)
+      : g(MakeContext(delegate, drawScale, screenScale)) {}
+  // Adds a control and forgets what adding it logged.
+  template <class T, class... Args>
+  T* Add(Args&&... args) {
+    T* added = g->AddControl(std::make_unique<T>(std::forward<Args>(args)...));
+    delegate.log.clear();
+    return added;
+  }
+  void Press(float x, float y, fw::gui::MouseMods mods = {}) {
+    fw::gui::PointerEvent e = At(x, y, mods);
+    g->PointerDown({&e, 1});
+  }
+  void Drag(float x, float y, float dX, float dY, fw::gui::MouseMods mods = {}) {
+    fw::gui::PointerEvent e = DragTo(x, y, dX, dY, mods);
+    g->PointerDrag({&e, 1});
+  }
+  void Release(float x = 0, float y = 0, fw::gui::MouseMods mods = {}) {
+    fw::gui::PointerEvent e = At(x, y, mods);
+    g->PointerUp({&e, 1});
+  }
+
+  TestDelegate delegate;
+  std::unique_ptr<fw::gui::GraphicsHeadless> g;
+};
 
 // Writes the buffer as a PNG when HALVERN_GRAPHICS_SNAPSHOTS names a directory.
 inline void Snapshot(const fw::gui::GraphicsCairo& g, const std::string& name) {

@@ -1,10 +1,11 @@
 #include "tests/host/test_host.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
+
+#include "tests/host/platform.h"
 
 namespace testhost {
 namespace {
@@ -22,27 +23,20 @@ std::string Number(T value) {
 
 // ---------------------------------------------------------------- Module
 
-// Under the sanitizers modules stay mapped after their last close: once unmapped, the
-// leak checker could neither see what their statics still hold nor name their code.
-#if defined(HALVERN_SANITIZED_BUILD)
-constexpr int kKeepLoaded = RTLD_NODELETE;
-#else
-constexpr int kKeepLoaded = 0;
-#endif
-
 Module::Module(std::string path) : path_(std::move(path)) {
-  handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepLoaded);
-  if (!handle_) throw std::runtime_error(std::string("cannot load module: ") + dlerror());
-  entry_ = static_cast<const clap_plugin_entry_t*>(dlsym(handle_, "clap_entry"));
+  std::string error;
+  handle_ = OpenLibrary(path_, error);
+  if (!handle_) throw std::runtime_error("cannot load module: " + error);
+  entry_ = static_cast<const clap_plugin_entry_t*>(LibrarySymbol(handle_, "clap_entry"));
   if (!entry_) throw std::runtime_error("module has no clap_entry");
 }
 
 Module::~Module() {
-  dlclose(handle_);
+  CloseLibrary(handle_);
 }
 
 void* Module::Symbol(const char* name) const {
-  return dlsym(handle_, name);
+  return LibrarySymbol(handle_, name);
 }
 
 const clap_plugin_factory_t* Module::PluginFactory() const {
@@ -176,6 +170,36 @@ TestHost::TestHost(HostConfig config)
     self.Record("timer_support.unregister_timer", {Number(id)});
     return known;
   };
+  posixFdSupport_ = clap_host_posix_fd_support_t{};
+  posixFdSupport_.register_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
+    TestHost& self = Of(h);
+    bool added;
+    {
+      std::lock_guard guard(self.lock_);
+      added = self.fds_.emplace(fd, flags).second;
+    }
+    self.Record("posix_fd_support.register_fd", {Number(fd), Number(flags)});
+    return added;
+  };
+  posixFdSupport_.modify_fd = [](const clap_host_t* h, int fd, clap_posix_fd_flags_t flags) {
+    TestHost& self = Of(h);
+    self.Record("posix_fd_support.modify_fd", {Number(fd), Number(flags)});
+    std::lock_guard guard(self.lock_);
+    auto found = self.fds_.find(fd);
+    if (found == self.fds_.end()) return false;
+    found->second = flags;
+    return true;
+  };
+  posixFdSupport_.unregister_fd = [](const clap_host_t* h, int fd) {
+    TestHost& self = Of(h);
+    bool known;
+    {
+      std::lock_guard guard(self.lock_);
+      known = self.fds_.erase(fd) > 0;
+    }
+    self.Record("posix_fd_support.unregister_fd", {Number(fd)});
+    return known;
+  };
 
   // A partial record lacks the one function the plug-in needs most.
   if (config_.log == Offer::Partial) log_.log = nullptr;
@@ -188,6 +212,7 @@ TestHost::TestHost(HostConfig config)
   if (config_.state == Offer::Partial) state_.mark_dirty = nullptr;
   if (config_.presetLoad == Offer::Partial) presetLoad_.loaded = nullptr;
   if (config_.timerSupport == Offer::Partial) timerSupport_.unregister_timer = nullptr;
+  if (config_.posixFdSupport == Offer::Partial) posixFdSupport_.unregister_fd = nullptr;
 }
 
 TestHost::~TestHost() = default;
@@ -208,6 +233,7 @@ const void* TestHost::Extension(const char* id) const {
   if (name == CLAP_EXT_STATE) return offered(config_.state, &state_);
   if (name == CLAP_EXT_PRESET_LOAD) return offered(config_.presetLoad, &presetLoad_);
   if (name == CLAP_EXT_TIMER_SUPPORT) return offered(config_.timerSupport, &timerSupport_);
+  if (name == CLAP_EXT_POSIX_FD_SUPPORT) return offered(config_.posixFdSupport, &posixFdSupport_);
   return nullptr;
 }
 
@@ -252,6 +278,7 @@ std::vector<std::pair<clap_id, uint32_t>> TestHost::Timers() const {
 
 void TestHost::FireTimers() {
   if (!plugin_) return;
+  DispatchThreadTimers();
   const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
       plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
   if (!timers) return;
@@ -259,10 +286,47 @@ void TestHost::FireTimers() {
     timers->on_timer(plugin_, id);
 }
 
+void TestHost::FireTimer(clap_id id) {
+  if (!plugin_) return;
+  const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
+      plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
+  if (timers) timers->on_timer(plugin_, id);
+}
+
 bool TestHost::ServiceCallback() {
   if (!plugin_ || callbacksRequested_.exchange(0) == 0) return false;
   plugin_->on_main_thread(plugin_);
   return true;
+}
+
+std::vector<int> TestHost::Fds() const {
+  std::lock_guard guard(lock_);
+  std::vector<int> fds;
+  for (const auto& [fd, flags] : fds_)
+    fds.push_back(fd);
+  return fds;
+}
+
+void TestHost::PollFds(int timeoutMs) {
+  const std::vector<int> fds = Fds();
+  if (fds.empty() || !plugin_) return;
+  const std::vector<int> readable = WaitReadable(fds, timeoutMs);
+  if (readable.empty()) return;
+  const auto* fdSupport = static_cast<const clap_plugin_posix_fd_support_t*>(
+      plugin_->get_extension(plugin_, CLAP_EXT_POSIX_FD_SUPPORT));
+  if (!fdSupport) return;
+  for (int fd : readable)
+    fdSupport->on_fd(plugin_, fd, CLAP_POSIX_FD_READ);
+}
+
+void TestHost::RunMainLoopOnce(int timeoutMs) {
+  if (Fds().empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+  } else {
+    PollFds(timeoutMs);
+  }
+  FireTimers();
+  ServiceCallback();
 }
 
 // ---------------------------------------------------------------- Plugin

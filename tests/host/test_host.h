@@ -18,7 +18,7 @@
 
 namespace testhost {
 
-// The module under test, loaded with dlopen.
+// The module under test, loaded as a host loads it.
 class Module {
  public:
   explicit Module(std::string path);
@@ -72,6 +72,7 @@ struct HostConfig {
   Offer state = Offer::Full;
   Offer presetLoad = Offer::Full;
   Offer timerSupport = Offer::Absent;
+  Offer posixFdSupport = Offer::Absent;
   // What track info reports.
   bool trackInfoAnswers = true;
   int32_t trackChannels = 2;
@@ -111,11 +112,18 @@ class TestHost {
   std::thread::id MainThread() const { return mainThread_; }
 
   // Timers registered through timer-support, and a way to fire them as a host's
-  // event loop would.
+  // event loop would (on Windows: until a thread timer of the main thread has fired).
   std::vector<std::pair<clap_id, uint32_t>> Timers() const;
   void FireTimers();
+  void FireTimer(clap_id id);
   // Runs on_main_thread if the plug-in asked for a callback since the last time.
   bool ServiceCallback();
+  // Descriptors registered through posix-fd-support; waits up to timeoutMs for any of
+  // them to be readable and tells the plug-in (on_fd) about each that is.
+  std::vector<int> Fds() const;
+  void PollFds(int timeoutMs);
+  // One turn of a host's main loop: watched descriptors, due timers, callbacks.
+  void RunMainLoopOnce(int timeoutMs);
   int PendingCallbacks() const { return callbacksRequested_.load(); }
   // The tail extension's `changed`: how often, and the thread of the last call.
   int TailChanges() const { return tailChanges_.load(); }
@@ -149,6 +157,8 @@ class TestHost {
   clap_host_state_t state_;
   clap_host_preset_load_t presetLoad_;
   clap_host_timer_support_t timerSupport_;
+  clap_host_posix_fd_support_t posixFdSupport_;
+  std::map<int, clap_posix_fd_flags_t> fds_;
 };
 
 // An instance created through the module's factory, destroyed with the object.

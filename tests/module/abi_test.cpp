@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct Measured {
   std::vector<std::tuple<std::string, std::size_t, std::size_t>> fields;
 };
 
+// The facts were measured where long is 64-bit; where it is 32-bit (Windows), the one field
+// of that type, an X11 window id inside a union, is narrower by design.
+template <class Member>
+constexpr std::size_t Lp64Size() {
+  using Type = std::remove_cvref_t<Member>;
+  if constexpr (std::is_same_v<Type, long> || std::is_same_v<Type, unsigned long>) return 8;
+  return sizeof(Type);
+}
+
 // The layouts as this build compiled them.
 std::vector<Measured> MeasuredRecords() {
   std::vector<Measured> records;
@@ -58,7 +68,7 @@ std::vector<Measured> MeasuredRecords() {
   records.push_back({#record, sizeof(record), alignof(record), {}});
 #define HALVERN_ABI_FIELD(record, field, offset, size)                \
   records.back().fields.emplace_back(#field, offsetof(record, field), \
-                                     sizeof(std::declval<record>().field));
+                                     Lp64Size<decltype(std::declval<record>().field)>());
 #define HALVERN_ABI_CONSTANT(name, value)
 #define HALVERN_ABI_STRING(name, value)
 #include "clap/abi_manifest.inc"

@@ -2,7 +2,9 @@
 // guarantees about silence, block sizes and hostile input.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -124,6 +126,42 @@ double Energy(const std::vector<double>& samples, std::size_t from, std::size_t 
   for (std::size_t i = from; i < to && i < samples.size(); ++i)
     sum += samples[i] * samples[i];
   return sum;
+}
+
+uint64_t Digest(const std::vector<std::vector<double>>& output) {
+  uint64_t hash = 0xcbf29ce484222325;
+  for (const auto& channel : output) {
+    for (double sample : channel)
+      hash = (hash ^ std::bit_cast<uint64_t>(sample)) * 0x100000001b3;
+  }
+  return hash;
+}
+
+// A render through `process`, bit for bit, against digests recorded on Linux: every
+// platform's build gives the same samples, since the engine computes its transcendental
+// functions itself rather than with the C library's.
+TEST(Engine, RendersTheRecordedSamplesOnEveryPlatform) {
+  InitialisedModule module;
+  const struct {
+    double rate;
+    bool use64;
+    uint64_t digest;
+  } cases[] = {{48000.0, true, 0x59bfc9371d6758f8}, {44100.0, false, 0x282bce089dad23c5}};
+  for (const auto& c : cases) {
+    Reverb reverb(module, c.rate);
+    reverb.Set(kRoomSize, 0.8);
+    reverb.Set(kErDensity, 6.0 / 8.0);
+    reverb.Set(kErLevel, 0.5);
+    reverb.Set(kWidth, 0.7);
+    reverb.Set(kHighShelf, 0.3);
+    const auto frames = static_cast<std::size_t>(c.rate);
+    auto input = Noise(frames / 4, 2, 7);
+    for (auto& channel : input)
+      channel.resize(frames, 0.0);
+    const uint64_t digest = Digest(reverb.Run(input, 512, {2}, c.use64));
+    EXPECT_EQ(digest, c.digest) << c.rate << " Hz, " << (c.use64 ? 64 : 32) << "-bit: 0x"
+                                << std::hex << digest;
+  }
 }
 
 TEST(Engine, ImpulseResponseOfTheDefaults) {

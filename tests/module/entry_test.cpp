@@ -1,10 +1,7 @@
 // The module entry and the plug-in and preset-discovery factories, as a host meets them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <set>
 #include <string>
 
 #include "tests/host/test_host.h"
@@ -151,20 +148,6 @@ TEST(ModuleEntry, PresetDiscoveryFactory) {
   ASSERT_NE(provider, nullptr);
   EXPECT_EQ(provider->desc, d);
   provider->destroy(provider);
-}
-
-TEST(ModuleEntry, ExportsOnlyTheEntryAndTheFactory) {
-  const std::string command = std::string("nm -D --defined-only '") + HalvernModulePath() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  ASSERT_NE(pipe, nullptr);
-  std::set<std::string> symbols;
-  char line[512];
-  while (std::fgets(line, sizeof line, pipe.get())) {
-    std::string text(line);
-    const std::size_t space = text.find_last_of(' ');
-    symbols.insert(text.substr(space + 1, text.find_last_not_of("\n") - space));
-  }
-  EXPECT_EQ(symbols, (std::set<std::string>{"clap_entry", "clap_factory"}));
 }
 
 }  // namespace

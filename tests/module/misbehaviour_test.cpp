@@ -154,7 +154,11 @@ TEST(Misbehaviour, EditorAndPresetCallsOnAnUninitialisedInstance) {
   InitialisedModule module;
   TestHost host;
   Plugin plugin(module, host);
-  EXPECT_EQ(plugin->get_extension(plugin.get(), CLAP_EXT_GUI), nullptr);
+  const auto* gui = plugin.Extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+  ASSERT_NE(gui, nullptr);
+  EXPECT_FALSE(gui->show(plugin.get()));  // no parent yet
+  EXPECT_FALSE(gui->set_parent(plugin.get(), nullptr));
+  EXPECT_TRUE(gui->hide(plugin.get()));
   const auto* presets = plugin.Extension<clap_plugin_preset_load_t>(CLAP_EXT_PRESET_LOAD);
   ASSERT_NE(presets, nullptr);
   EXPECT_FALSE(

@@ -1,0 +1,46 @@
+// The module's off-screen editor picture, as halvern-render --editor-snapshot asks for it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "clap/editor_snapshot.h"
+#include "tests/extensions/session.h"
+
+namespace {
+
+using exttest::Session;
+
+TEST(EditorSnapshot, DrawsAtEveryScaleWithoutTouchingTheInstancesEditorOrTheHost) {
+  testhost::HostConfig config;
+  config.gui = testhost::Offer::Full;
+  Session session(testhost::HalvernModulePath(), config);
+  ASSERT_TRUE(session.plugin->init(session.Get()));
+  const auto* snapshot = session.Ext<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
+  const auto* gui = session.Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
+  ASSERT_NE(snapshot, nullptr);
+  struct Case {
+    double scale;
+    uint32_t width, height;
+  };
+  for (const Case& c : {Case{1.0, 650, 438}, Case{1.5, 975, 657}, Case{2.0, 1300, 876}}) {
+    SCOPED_TRACE(c.scale);
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(snapshot->render(session.Get(), c.scale, nullptr, 0, &width, &height));
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    EXPECT_TRUE(snapshot->render(session.Get(), c.scale, pixels.data(),
+                                 static_cast<uint32_t>(pixels.size()), &width, &height));
+    EXPECT_FALSE(snapshot->render(session.Get(), c.scale, pixels.data(),
+                                  static_cast<uint32_t>(pixels.size() - 1), &width, &height));
+  }
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(gui->get_size(session.Get(), &width, &height));
+  EXPECT_EQ(width, 650u);
+  EXPECT_EQ(height, 438u);
+  EXPECT_EQ(session.host.Count("gui.request_resize"), 0);
+  EXPECT_FALSE(snapshot->render(session.Get(), 4.5, nullptr, 0, &width, &height));
+}
+
+}  // namespace

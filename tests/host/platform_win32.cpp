@@ -1,0 +1,39 @@
+#include <windows.h>
+
+#include "tests/host/platform.h"
+
+namespace testhost {
+
+void* OpenLibrary(const std::string& path, std::string& error) {
+  HMODULE library = LoadLibraryA(path.c_str());
+  if (!library) error = "LoadLibrary failed with error " + std::to_string(GetLastError());
+  return reinterpret_cast<void*>(library);
+}
+
+void* LibrarySymbol(void* library, const char* name) {
+  return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void CloseLibrary(void* library) {
+  FreeLibrary(static_cast<HMODULE>(library));
+}
+
+void DispatchThreadTimers() {
+  const ULONGLONG deadline = GetTickCount64() + 1000;
+  MSG message;
+  while (GetTickCount64() < deadline) {
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      continue;
+    }
+    const bool timer = message.message == WM_TIMER;
+    DispatchMessageA(&message);
+    if (timer) return;
+  }
+}
+
+std::vector<int> WaitReadable(const std::vector<int>&, int) {
+  return {};
+}
+
+}  // namespace testhost
