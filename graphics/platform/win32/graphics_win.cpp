@@ -106,6 +106,13 @@ SIZE WindowSize(HWND hwnd) {
   return {r.right - r.left, r.bottom - r.top};
 }
 
+// The button a press or release message is about, whatever the key flags say of it.
+MouseMods WithButton(MouseMods mods, bool left, bool right) {
+  mods.left = left;
+  mods.right = right;
+  return mods;
+}
+
 void GrowWindow(HWND hwnd, int dw, int dh) {
   const SIZE size = WindowSize(hwnd);
   SetWindowPos(hwnd, nullptr, 0, 0, size.cx + dw, size.cy + dh,
@@ -565,9 +572,8 @@ void GraphicsWin::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       lastMouseY_ = y;
       SetFocus(window_);
       SetCapture(window_);
-      PointerEvent down{x, y, 0.0f, 0.0f, mods};
-      down.mods.left = msg == WM_LBUTTONDOWN;
-      down.mods.right = msg == WM_RBUTTONDOWN;
+      PointerEvent down{x, y, 0.0f, 0.0f,
+                        WithButton(mods, msg == WM_LBUTTONDOWN, msg == WM_RBUTTONDOWN)};
       PointerDown({&down, 1});
       return;
     }
@@ -576,18 +582,15 @@ void GraphicsWin::OnMouseMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       ReleaseCapture();
       lastMouseX_ = x;
       lastMouseY_ = y;
-      PointerEvent up{x, y, 0.0f, 0.0f, mods};
-      up.mods.left = msg == WM_LBUTTONUP;
-      up.mods.right = msg == WM_RBUTTONUP;
+      PointerEvent up{x, y, 0.0f, 0.0f, WithButton(mods, msg == WM_LBUTTONUP, msg == WM_RBUTTONUP)};
       PointerUp({&up, 1});
       return;
     }
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK: {
       if (tabletInput_) return;
-      MouseMods clickMods = mods;
-      clickMods.left = msg == WM_LBUTTONDBLCLK;
-      clickMods.right = msg == WM_RBUTTONDBLCLK;
+      const MouseMods clickMods =
+          WithButton(mods, msg == WM_LBUTTONDBLCLK, msg == WM_RBUTTONDBLCLK);
       if (PointerDoubleClick(x, y, clickMods)) SetCapture(window_);
       return;
     }
