@@ -70,11 +70,9 @@ demo: deps
 # Its drawing stack is built once from Debian's sources and cached outside the checkout
 # (tools/build-mingw-deps.sh); its artwork is drawn by the native build's generator.
 # `make test-windows` cross-builds the tests and runs them under Wine, in a Wine prefix of
-# their own inside $(WINDOWS_BUILD).
+# their own inside $(WINDOWS_BUILD), on a private X display.
 WINDOWS_BUILD ?= build-windows
-WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64
-WINE_ENV := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wineprefix WINEDEBUG=-all \
-            WINEDLLOVERRIDES="mscoree,mshtml="
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64 xauth
 
 windows-configure: deps
 	@tools/install-deps.sh $(WINDOWS_PACKAGES)
@@ -91,9 +89,7 @@ windows: windows-configure
 
 test-windows: windows
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	$(WINE_ENV) wineboot --init
-	$(WINE_ENV) ctest --test-dir $(WINDOWS_BUILD) --output-on-failure -j $(JOBS)
-	$(WINE_ENV) wineserver --wait
+	tools/run-windows-tests.sh $(WINDOWS_BUILD) $(JOBS)
 
 # Copies the module where CLAP hosts look for the user's plug-ins; PREFIX=/usr/lib/clap
 # installs it for every user.

@@ -8,7 +8,8 @@
 #include <map>
 #include <vector>
 
-#include "tests/x11/editor_session.h"
+#include "tests/host/editor_session.h"
+#include "tests/x11/host_window.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int main() {
     return 1;
   }
   x11test::HostWindow parent;
-  x11test::EditorSession session;
+  testhost::EditorSession session;
   if (!session.Open(parent.Id())) {
     std::fprintf(stderr, "the editor did not open\n");
     return 1;

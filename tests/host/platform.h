@@ -1,5 +1,8 @@
 #pragma once
 
+#include "clap/abi.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,15 @@ void CloseLibrary(void* library);
 // where plug-ins run their main-thread timers through it (Windows); elsewhere nothing.
 void DispatchThreadTimers();
 
+// Waits timeoutMs while the main thread's window messages are dispatched (Windows, where
+// editors live on them); elsewhere just waits.
+void DispatchMessagesFor(int timeoutMs);
+
 // Waits up to timeoutMs for any of the file descriptors to be readable and answers those
 // that are; none where the platform has no such descriptors (Windows).
 std::vector<int> WaitReadable(const std::vector<int>& fds, int timeoutMs);
+
+// A clap_window naming a parent the test made, in the platform's window API.
+clap_window_t ParentWindow(uintptr_t nativeParent);
 
 }  // namespace testhost

@@ -1,6 +1,9 @@
 #include <dlfcn.h>
 #include <poll.h>
 
+#include <chrono>
+#include <thread>
+
 #include "tests/host/platform.h"
 
 namespace testhost {
@@ -29,6 +32,17 @@ void CloseLibrary(void* library) {
 
 // Plug-ins here run their timers through the host's timer-support or main-thread callbacks.
 void DispatchThreadTimers() {}
+
+void DispatchMessagesFor(int timeoutMs) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+}
+
+clap_window_t ParentWindow(uintptr_t nativeParent) {
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_X11;
+  window.x11 = nativeParent;
+  return window;
+}
 
 std::vector<int> WaitReadable(const std::vector<int>& fds, int timeoutMs) {
   std::vector<pollfd> polled;

@@ -32,6 +32,26 @@ void DispatchThreadTimers() {
   }
 }
 
+void DispatchMessagesFor(int timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  MSG message;
+  for (ULONGLONG now = GetTickCount64(); now < deadline; now = GetTickCount64()) {
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    }
+  }
+}
+
+clap_window_t ParentWindow(uintptr_t nativeParent) {
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_WIN32;
+  window.win32 = reinterpret_cast<void*>(nativeParent);
+  return window;
+}
+
 std::vector<int> WaitReadable(const std::vector<int>&, int) {
   return {};
 }

@@ -279,6 +279,11 @@ std::vector<std::pair<clap_id, uint32_t>> TestHost::Timers() const {
 void TestHost::FireTimers() {
   if (!plugin_) return;
   DispatchThreadTimers();
+  FireHostTimers();
+}
+
+void TestHost::FireHostTimers() {
+  if (!plugin_) return;
   const auto* timers = static_cast<const clap_plugin_timer_support_t*>(
       plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
   if (!timers) return;
@@ -321,11 +326,11 @@ void TestHost::PollFds(int timeoutMs) {
 
 void TestHost::RunMainLoopOnce(int timeoutMs) {
   if (Fds().empty()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+    DispatchMessagesFor(timeoutMs);
   } else {
     PollFds(timeoutMs);
   }
-  FireTimers();
+  FireHostTimers();
   ServiceCallback();
 }
 

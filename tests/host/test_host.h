@@ -115,6 +115,8 @@ class TestHost {
   // event loop would (on Windows: until a thread timer of the main thread has fired).
   std::vector<std::pair<clap_id, uint32_t>> Timers() const;
   void FireTimers();
+  // Only the timers registered through timer-support.
+  void FireHostTimers();
   void FireTimer(clap_id id);
   // Runs on_main_thread if the plug-in asked for a callback since the last time.
   bool ServiceCallback();
@@ -122,7 +124,8 @@ class TestHost {
   // them to be readable and tells the plug-in (on_fd) about each that is.
   std::vector<int> Fds() const;
   void PollFds(int timeoutMs);
-  // One turn of a host's main loop: watched descriptors, due timers, callbacks.
+  // One turn of a host's main loop: watched descriptors (or window messages), due
+  // timers, callbacks.
   void RunMainLoopOnce(int timeoutMs);
   int PendingCallbacks() const { return callbacksRequested_.load(); }
   // The tail extension's `changed`: how often, and the thread of the last call.

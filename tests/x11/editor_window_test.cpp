@@ -10,7 +10,8 @@
 
 #include "editor/panel_layout.h"
 #include "engine/params.h"
-#include "tests/x11/editor_session.h"
+#include "tests/host/editor_session.h"
+#include "tests/x11/host_window.h"
 
 // After every C++ header: Xlib's macros (None, Bool, Status) clash with their names.
 #include <X11/Xatom.h>
@@ -21,9 +22,9 @@
 
 namespace {
 
+using testhost::EditorSession;
+using testhost::GestureCounts;
 using testhost::Offer;
-using testhost::OutputEvents;
-using x11test::EditorSession;
 using x11test::HostWindow;
 
 // A preference folder of the test's own, so the remembered zoom starts at 1.
@@ -41,30 +42,6 @@ class EditorWindow : public ::testing::Test {
 
   std::filesystem::path folder_;
 };
-
-struct GestureCounts {
-  int begins = 0, values = 0, ends = 0;
-  bool ordered = true;  // every value between the begin and the end
-};
-
-GestureCounts Gestures(const OutputEvents& out, clap_id param) {
-  GestureCounts counts;
-  for (std::size_t i = 0; i < out.Size(); ++i) {
-    const uint16_t type = out.Header(i).type;
-    if (type == CLAP_EVENT_PARAM_GESTURE_BEGIN &&
-        out.As<clap_event_param_gesture_t>(i).param_id == param) {
-      ++counts.begins;
-    } else if (type == CLAP_EVENT_PARAM_GESTURE_END &&
-               out.As<clap_event_param_gesture_t>(i).param_id == param) {
-      ++counts.ends;
-    } else if (type == CLAP_EVENT_PARAM_VALUE &&
-               out.As<clap_event_param_value_t>(i).param_id == param) {
-      ++counts.values;
-      counts.ordered &= counts.begins == 1 && counts.ends == 0;
-    }
-  }
-  return counts;
-}
 
 // Presses at (x, y), moves by (dx, dy) in steps, releases.
 void Drag(EditorSession& session, const HostWindow& parent, int x, int y, int dx, int dy,
@@ -147,7 +124,7 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
     const double before = session.Value(kPredelay);
     Drag(session, parent, x11test::Px(predelay.x + 11), x11test::Px(predelay.HandleCentre(0.0) - 1),
          0, -60);
-    const GestureCounts fader = Gestures(session.Flush(), kPredelay);
+    const GestureCounts fader = testhost::Gestures(session.Flush(), kPredelay);
     EXPECT_EQ(fader.begins, 1);
     EXPECT_EQ(fader.ends, 1);
     EXPECT_GE(fader.values, 1);
@@ -163,7 +140,7 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
     parent.PointerAt(pointerX, pointerY);
     EXPECT_EQ(pointerX, knobX);
     EXPECT_EQ(pointerY, knobY);
-    const GestureCounts knob = Gestures(session.Flush(), kAttack);
+    const GestureCounts knob = testhost::Gestures(session.Flush(), kAttack);
     EXPECT_EQ(knob.begins, 1);
     EXPECT_EQ(knob.ends, 1);
     EXPECT_GE(knob.values, 1);

@@ -1,11 +1,4 @@
-#include "tests/x11/editor_session.h"
-
-#include <chrono>
-#include <cmath>
-#include <cstring>
-#include <thread>
-
-#include "clap/editor_snapshot.h"
+#include "tests/x11/host_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -98,68 +91,6 @@ void HostWindow::PointerAt(int& x, int& y) const {
   int wx = 0, wy = 0;
   unsigned mask = 0;
   XQueryPointer(display_, window_, &root, &child, &x, &y, &wx, &wy, &mask);
-}
-
-testhost::HostConfig EditorSession::Config(testhost::Offer fdSupport,
-                                           testhost::Offer timerSupport) {
-  testhost::HostConfig config;
-  config.gui = testhost::Offer::Full;
-  config.posixFdSupport = fdSupport;
-  config.timerSupport = timerSupport;
-  return config;
-}
-
-EditorSession::EditorSession() : EditorSession(Config()) {}
-
-EditorSession::EditorSession(testhost::HostConfig config)
-    : host(std::move(config)), plugin(module, host) {
-  initialised_ = plugin && plugin->init(plugin.get());
-  gui_ = initialised_ ? plugin.Extension<clap_plugin_gui_t>(CLAP_EXT_GUI) : nullptr;
-}
-
-EditorSession::~EditorSession() {
-  plugin.Destroy();
-}
-
-bool EditorSession::Open(XWindow parent) {
-  if (!gui_ || !gui_->create(Get(), CLAP_WINDOW_API_X11, false)) return false;
-  clap_window_t window{};
-  window.api = CLAP_WINDOW_API_X11;
-  window.x11 = parent;
-  return gui_->set_parent(Get(), &window) && gui_->show(Get());
-}
-
-void EditorSession::Run(int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end)
-    host.RunMainLoopOnce(2);
-}
-
-double EditorSession::Value(clap_id param) const {
-  double value = 0;
-  const auto* params = plugin.Extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
-  return params && params->get_value(Get(), param, &value) ? value : std::nan("");
-}
-
-testhost::OutputEvents EditorSession::Flush() const {
-  testhost::OutputEvents out;
-  testhost::InputEvents in;
-  plugin.Extension<clap_plugin_params_t>(CLAP_EXT_PARAMS)->flush(Get(), in.List(), out.List());
-  return out;
-}
-
-std::vector<uint32_t> EditorSession::Snapshot(double scale, uint32_t& width,
-                                              uint32_t& height) const {
-  const auto* snapshot =
-      plugin.Extension<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
-  std::vector<uint32_t> pixels;
-  if (!snapshot || !snapshot->render(Get(), scale, nullptr, 0, &width, &height)) return pixels;
-  pixels.resize(static_cast<size_t>(width) * height);
-  snapshot->render(Get(), scale, reinterpret_cast<uint8_t*>(pixels.data()),
-                   static_cast<uint32_t>(pixels.size() * 4), &width, &height);
-  for (uint32_t& p : pixels)
-    p &= 0xffffff;
-  return pixels;
 }
 
 }  // namespace x11test

@@ -1,0 +1,115 @@
+// The editor embedded in a host's Win32 window: opened through clap.gui, driven with the
+// window messages a mouse gives, its gestures and values arriving at the host, and its
+// window showing exactly what the off-screen render of the same state draws.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "editor/panel_layout.h"
+#include "engine/params.h"
+#include "tests/host/editor_session.h"
+#include "tests/win32/host_window.h"
+
+namespace {
+
+using testhost::EditorSession;
+using testhost::GestureCounts;
+using testhost::Offer;
+using win32test::HostWindow;
+
+// Pixels of the child window that differ from the snapshot at scale 1 (all of them when
+// the sizes differ).
+size_t PixelsUnlikeTheSnapshot(const EditorSession& session, const HostWindow& parent) {
+  int width = 0, height = 0;
+  const std::vector<uint32_t> screen = parent.Screenshot(width, height);
+  uint32_t snapWidth = 0, snapHeight = 0;
+  const std::vector<uint32_t> snapshot = session.Snapshot(1.0, snapWidth, snapHeight);
+  if (static_cast<uint32_t>(width) != snapWidth || static_cast<uint32_t>(height) != snapHeight ||
+      screen.size() != snapshot.size()) {
+    return snapshot.size() + 1;
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < screen.size(); ++i)
+    differing += screen[i] != snapshot[i];
+  return differing;
+}
+
+TEST(EditorWindow, OpensInTheHostsWindowAndShowsWhatTheSnapshotDraws) {
+  HostWindow parent;
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(100);
+  ASSERT_NE(parent.Child(), nullptr);
+  int width = 0, height = 0;
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 650);
+  EXPECT_EQ(height, 438);
+  EXPECT_EQ(PixelsUnlikeTheSnapshot(session, parent), 0u);
+  EXPECT_TRUE(session.Gui()->hide(session.Get()));
+  EXPECT_EQ(parent.Child(), nullptr);
+  EXPECT_TRUE(session.Gui()->show(session.Get()));
+  EXPECT_NE(parent.Child(), nullptr);
+}
+
+TEST(EditorWindow, OnlyEmbeddedWin32IsOfferedAndAParentThatIsNoWindowIsRefused) {
+  EditorSession session;
+  const clap_plugin_gui_t* gui = session.Gui();
+  EXPECT_TRUE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_WIN32, false));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_WIN32, true));
+  EXPECT_FALSE(gui->is_api_supported(session.Get(), CLAP_WINDOW_API_X11, false));
+  ASSERT_TRUE(gui->create(session.Get(), CLAP_WINDOW_API_WIN32, false));
+  clap_window_t window{};
+  window.api = CLAP_WINDOW_API_WIN32;
+  window.win32 = reinterpret_cast<void*>(static_cast<uintptr_t>(0x7ffff0));
+  EXPECT_FALSE(gui->set_parent(session.Get(), &window));
+  EXPECT_FALSE(gui->show(session.Get()));
+}
+
+// A fader drag with and without the host's timers: frames come from the editor's own
+// window either way.
+TEST(EditorWindow, AFaderDragGivesOneGestureWithValuesAndTheWindowShowsTheNewValue) {
+  for (const Offer timers : {Offer::Full, Offer::Absent}) {
+    SCOPED_TRACE(timers == Offer::Full ? "timer support" : "no timer support");
+    HostWindow parent;
+    EditorSession session(EditorSession::Config(Offer::Absent, timers));
+    ASSERT_TRUE(session.Open(parent.Id()));
+    session.Run(60);
+
+    const panel::Fader& predelay = panel::kFaders[0];
+    const double before = session.Value(kPredelay);
+    const int x = static_cast<int>(predelay.x + 11);
+    const int y = static_cast<int>(predelay.HandleCentre(0.0) - 1);
+    parent.Press(x, y);
+    session.Run(30);
+    for (int step = 1; step <= 5; ++step) {
+      parent.DragTo(x, y - 12 * step);
+      session.Run(30);
+    }
+    parent.Release(x, y - 60);
+    session.Run(60);
+
+    const GestureCounts fader = testhost::Gestures(session.Flush(), kPredelay);
+    EXPECT_EQ(fader.begins, 1);
+    EXPECT_EQ(fader.ends, 1);
+    EXPECT_GE(fader.values, 1);
+    EXPECT_TRUE(fader.ordered);
+    EXPECT_GT(session.Value(kPredelay), before);
+    EXPECT_EQ(PixelsUnlikeTheSnapshot(session, parent), 0u);
+  }
+}
+
+TEST(EditorWindow, AHostThatDestroysItsWindowFirstLosesNothing) {
+  HostWindow parent;
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(40);
+  parent.Destroy();  // the editor's window goes with it
+  session.Run(40);
+  session.Gui()->destroy(session.Get());
+  HostWindow other;
+  ASSERT_TRUE(session.Open(other.Id()));
+  session.Run(40);
+  EXPECT_NE(other.Child(), nullptr);
+}
+
+}  // namespace
