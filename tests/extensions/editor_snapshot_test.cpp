@@ -43,4 +43,32 @@ TEST(EditorSnapshot, DrawsAtEveryScaleWithoutTouchingTheInstancesEditorOrTheHost
   EXPECT_FALSE(snapshot->render(session.Get(), 4.5, nullptr, 0, &width, &height));
 }
 
+// The picture as recorded on Linux: the Windows build draws through the same Cairo and
+// FreeType, built from the same sources, so its pixels must not differ by one bit.
+// Redrawn artwork or a changed layout means recording these again.
+TEST(EditorSnapshot, ThePixelsAreTheSameOnEveryPlatform) {
+  testhost::HostConfig config;
+  config.gui = testhost::Offer::Full;
+  Session session(testhost::HalvernModulePath(), config);
+  ASSERT_TRUE(session.plugin->init(session.Get()));
+  const auto* snapshot = session.Ext<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
+  ASSERT_NE(snapshot, nullptr);
+  struct Case {
+    double scale;
+    uint64_t digest;
+  };
+  for (const Case& c : {Case{1.0, 0x94e04bb3b64d1400}, Case{1.5, 0xaab35510e54c9b0f},
+                        Case{2.0, 0xac19e9acfdbfadc8}}) {
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(snapshot->render(session.Get(), c.scale, nullptr, 0, &width, &height));
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    ASSERT_TRUE(snapshot->render(session.Get(), c.scale, pixels.data(),
+                                 static_cast<uint32_t>(pixels.size()), &width, &height));
+    uint64_t digest = 0xcbf29ce484222325ull;  // FNV-1a
+    for (uint8_t byte : pixels)
+      digest = (digest ^ byte) * 0x100000001b3ull;
+    EXPECT_EQ(digest, c.digest) << "at " << c.scale << "x: 0x" << std::hex << digest;
+  }
+}
+
 }  // namespace
