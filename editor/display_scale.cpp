@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fstream>
 #include <string_view>
 #include <system_error>
+
+#include "framework/utf8_path.h"
 
 namespace {
 
 constexpr float kMinDrawScale = 0.5f;
 constexpr float kMaxDrawScale = 4.0f;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool IsSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
@@ -43,13 +39,11 @@ bool ParseScale(std::string_view line, float& value) {
 }
 
 bool ReadFirstLine(const std::string& path, std::string& line) {
-  File file(std::fopen(path.c_str(), "r"));
+  std::ifstream file(fw::Utf8Path(path), std::ios::binary);
   if (!file) return false;
   line.clear();
-  for (int c = std::fgetc(file.get()); c != EOF && c != '\n'; c = std::fgetc(file.get())) {
-    line.push_back(static_cast<char>(c));
-  }
-  return !std::ferror(file.get());
+  std::getline(file, line);
+  return !file.bad();
 }
 
 }  // namespace
@@ -83,13 +77,12 @@ bool WriteDisplayScale(const char* prefix, float value) {
   if (ec != std::errc()) return false;
   *end++ = '\n';
 
-  std::FILE* file = std::fopen(path.c_str(), "w");
-  if (file == nullptr) return false;
-  const std::size_t length = static_cast<std::size_t>(end - text);
-  const bool written = std::fwrite(text, 1, length, file) == length;
+  std::ofstream file(fw::Utf8Path(path), std::ios::binary | std::ios::trunc);
+  if (!file) return false;
+  file.write(text, end - text);
   // Buffered data reaches the file only on close, so its result counts too.
-  const bool closed = std::fclose(file) == 0;
-  return written && closed;
+  file.close();
+  return !file.fail();
 }
 
 float StoredDisplayScale() {

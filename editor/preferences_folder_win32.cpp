@@ -4,18 +4,20 @@
 #include <string>
 
 #include "editor/display_scale.h"
+#include "framework/wide_text_win32.h"
 
+// UTF-8, so a profile folder whose name the ANSI code page cannot spell still works.
 std::string PreferencesFolder() {
-  char base[MAX_PATH] = {};
-  if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base) != S_OK ||
-      base[0] == '\0') {
+  wchar_t base[MAX_PATH] = {};
+  if (SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, base) != S_OK ||
+      base[0] == L'\0') {
     return {};
   }
-  return std::string(base) + "\\Brackwater Audio\\Preferences\\";
+  return fw::Utf8FromWide(base) + "\\Brackwater Audio\\Preferences\\";
 }
 
 bool CreatePreferencesFolder(const std::string& folder) {
-  switch (SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr)) {
+  switch (SHCreateDirectoryExW(nullptr, fw::WideFromUtf8(folder).c_str(), nullptr)) {
     case ERROR_SUCCESS:
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:

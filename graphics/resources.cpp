@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "framework/utf8_path.h"
+
 namespace fw::gui {
 
 namespace {
@@ -19,7 +21,7 @@ bool SameIgnoringCase(const std::string& a, const char* b) {
 
 bool IsFile(const std::string& path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::is_regular_file(Utf8Path(path), error);
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ std::vector<unsigned char> ResourceLocator::LoadBytes(const std::string& name,
       return {bytes.begin(), bytes.end()};
     }
     case ResourceLocation::File: {
-      std::ifstream file(path, std::ios::binary);
+      std::ifstream file(Utf8Path(path), std::ios::binary);
       return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
     case ResourceLocation::NotFound:

@@ -3,6 +3,8 @@
 // window showing exactly what the off-screen render of the same state draws.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "editor/panel_layout.h"
@@ -110,6 +112,80 @@ TEST(EditorWindow, AHostThatDestroysItsWindowFirstLosesNothing) {
   ASSERT_TRUE(session.Open(other.Id()));
   session.Run(40);
   EXPECT_NE(other.Child(), nullptr);
+}
+
+// The user's application-data folder moved, as folder redirection does it, for the test.
+class RoamingFolder {
+ public:
+  explicit RoamingFolder(const std::wstring& name)
+      : folder_(std::filesystem::temp_directory_path() /
+                (name + L"-" + std::to_wstring(GetCurrentProcessId()))) {
+    std::filesystem::create_directories(folder_);
+    RegCreateKeyExW(HKEY_CURRENT_USER, kShellFolders, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+    DWORD size = sizeof saved_;
+    hadValue_ = RegQueryValueExW(key_, L"AppData", nullptr, &savedType_,
+                                 reinterpret_cast<BYTE*>(saved_), &size) == ERROR_SUCCESS;
+    savedSize_ = size;
+    const std::wstring path = folder_.wstring();
+    RegSetValueExW(key_, L"AppData", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                   static_cast<DWORD>((path.size() + 1) * sizeof(wchar_t)));
+  }
+  ~RoamingFolder() {
+    if (hadValue_) {
+      RegSetValueExW(key_, L"AppData", 0, savedType_, reinterpret_cast<const BYTE*>(saved_),
+                     savedSize_);
+    } else {
+      RegDeleteValueW(key_, L"AppData");
+    }
+    RegCloseKey(key_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::filesystem::path& Path() const { return folder_; }
+
+ private:
+  static constexpr wchar_t kShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  std::filesystem::path folder_;
+  HKEY key_ = nullptr;
+  bool hadValue_ = false;
+  DWORD savedType_ = 0, savedSize_ = 0;
+  wchar_t saved_[MAX_PATH] = {};
+};
+
+// A user name in Greek: no Western ANSI code page can spell the folder's name.
+TEST(EditorWindow, TheZoomIsRememberedInAnAppDataFolderTheAnsiCodePageCannotSpell) {
+  RoamingFolder roaming(L"halvern-\u03a9\u03bc\u03ad\u03b3\u03b1");
+  {
+    HostWindow parent;
+    EditorSession session;
+    ASSERT_TRUE(session.Open(parent.Id()));
+    session.Run(40);
+    // From the handle's corner to about 1.37 times the size, which snaps to 1.25.
+    parent.Press(645, 433);
+    session.Run(30);
+    for (int step = 1; step <= 4; ++step) {
+      parent.DragTo(645 + step * 60, 433 + step * 40);
+      session.Run(40);
+    }
+    parent.Release(885, 593);
+    session.Run(60);
+    int width = 0, height = 0;
+    parent.ChildSize(width, height);
+    EXPECT_EQ(width, 812);
+    EXPECT_EQ(height, 547);
+  }
+  EXPECT_TRUE(std::filesystem::exists(roaming.Path() / L"Brackwater Audio" / L"Preferences" /
+                                      L"halvern-display-scale.txt"));
+  HostWindow parent;
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(40);
+  int width = 0, height = 0;
+  parent.ChildSize(width, height);
+  EXPECT_EQ(width, 812);
+  EXPECT_EQ(height, 547);
 }
 
 }  // namespace

@@ -3,29 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "framework/wide_text_win32.h"
 #include "graphics/platform/system_fonts.h"
 
 namespace fw::gui {
 
 namespace {
-
-std::wstring Widen(const std::string& text) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (n <= 1) return {};
-  std::wstring wide(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), n);
-  wide.resize(static_cast<size_t>(n - 1));
-  return wide;
-}
-
-std::string Narrow(const std::wstring& wide) {
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (n <= 1) return {};
-  std::string text(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, text.data(), n, nullptr, nullptr);
-  text.resize(static_cast<size_t>(n - 1));
-  return text;
-}
 
 // The font file the registry lists under the entry, for this user first, then for all.
 std::optional<std::wstring> RegisteredFile(const std::wstring& entry) {
@@ -51,10 +34,10 @@ std::optional<std::wstring> RegisteredFile(const std::wstring& entry) {
 // for the regular face; names match ignoring case.
 std::optional<SystemFontFile> FindSystemFont(const std::string& family, const std::string& style) {
   if (family.empty()) return std::nullopt;
-  std::wstring entry = Widen(family);
+  std::wstring entry = WideFromUtf8(family);
   if (!style.empty() &&
-      CompareStringOrdinal(Widen(style).c_str(), -1, L"Regular", -1, TRUE) != CSTR_EQUAL) {
-    entry += L" " + Widen(style);
+      CompareStringOrdinal(WideFromUtf8(style).c_str(), -1, L"Regular", -1, TRUE) != CSTR_EQUAL) {
+    entry += L" " + WideFromUtf8(style);
   }
   for (const wchar_t* kind : {L" (TrueType)", L" (OpenType)"}) {
     std::optional<std::wstring> file = RegisteredFile(entry + kind);
@@ -65,7 +48,7 @@ std::optional<SystemFontFile> FindSystemFont(const std::string& family, const st
       if (n == 0 || n >= MAX_PATH) return std::nullopt;
       *file = std::wstring(windows, n) + L"\\Fonts\\" + *file;
     }
-    return SystemFontFile{Narrow(*file), 0};
+    return SystemFontFile{Utf8FromWide(*file), 0};
   }
   return std::nullopt;
 }

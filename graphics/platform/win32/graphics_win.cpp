@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "framework/graphics_editor_delegate.h"
+#include "framework/wide_text_win32.h"
 #include "graphics/font_info.h"
 
 namespace fw::gui {
@@ -64,23 +65,6 @@ HINSTANCE ModuleInstance() {
       GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
       reinterpret_cast<LPCWSTR>(&ModuleInstance), &module);
   return module;
-}
-
-std::wstring Wide(const std::string& text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-  if (size <= 1) return {};
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), size);
-  wide.pop_back();
-  return wide;
-}
-
-std::string Utf8(const wchar_t* text, int length) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return {};
-  std::string utf8(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
-  return utf8;
 }
 
 // The system cursors' resource ids carry no text, so one table serves both character sets.
@@ -144,7 +128,7 @@ struct NativeMenu {
       if (item.flags & 1) flags |= MF_GRAYED;
       if (item.flags & 2) flags |= MF_DISABLED;
       if (item.flags & PopupMenu::kTicked) flags |= MF_CHECKED;
-      const std::wstring wide = Wide(text);
+      const std::wstring wide = WideFromUtf8(text);
       if (item.subMenu) {
         AppendMenuW(native, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(Build(*item.subMenu)),
                     wide.c_str());
@@ -346,7 +330,7 @@ void GraphicsWin::FrameTick(bool fromSync, uint32_t counter) {
       wchar_t text[257] = {};
       const int length = GetWindowTextW(editWindow_, text, 257);
       DestroyTextField();
-      ApplyTextEntryResult(Utf8(text, length));
+      ApplyTextEntryResult(Utf8FromWide({text, static_cast<size_t>(length)}));
     }
     editState_ = kIdle;
     return;
@@ -625,7 +609,7 @@ bool GraphicsWin::OnKey(UINT msg, WPARAM wParam, LPARAM lParam) {
   KeyPress key;
   key.virtualKey = static_cast<int32_t>(wParam);
   if (count == 1) {
-    const std::string utf8 = Utf8(chars, 1);
+    const std::string utf8 = Utf8FromWide({chars, 1});
     std::copy_n(utf8.begin(), std::min<size_t>(utf8.size(), sizeof key.utf8 - 1), key.utf8);
   }
   key.shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
@@ -642,7 +626,7 @@ void GraphicsWin::OnDropFiles(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     wchar_t path[1025] = {};
     const UINT length = DragQueryFileW(drop, i, path, 1025);
-    std::string utf8 = Utf8(path, static_cast<int>(std::min<UINT>(length, 1024)));
+    std::string utf8 = Utf8FromWide({path, std::min<size_t>(length, 1024)});
     if (utf8.size() > 1024) utf8.resize(1024);
     paths.push_back(std::move(utf8));
   }
@@ -755,10 +739,11 @@ void GraphicsWin::CreatePlatformTextEntry(int paramIdx, const TextStyle& style, 
                       : style.align == Align::Far ? ES_RIGHT
                                                   : ES_CENTER;
   const int w = static_cast<int>(bounds.W() * s) + 1, h = static_cast<int>(bounds.H() * s) + 1;
-  editWindow_ = CreateWindowExW(
-      0, L"EDIT", Wide(text).c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | align,
-      static_cast<int>(bounds.left * s), static_cast<int>(bounds.top * s), w, h, window_,
-      reinterpret_cast<HMENU>(kEditControlId), ModuleInstance(), nullptr);
+  editWindow_ =
+      CreateWindowExW(0, L"EDIT", WideFromUtf8(text).c_str(),
+                      WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL | align,
+                      static_cast<int>(bounds.left * s), static_cast<int>(bounds.top * s), w, h,
+                      window_, reinterpret_cast<HMENU>(kEditControlId), ModuleInstance(), nullptr);
   if (!editWindow_) return;
   editParam_ = paramIdx;
   editStyle_ = style;
@@ -778,8 +763,9 @@ void GraphicsWin::CreatePlatformTextEntry(int paramIdx, const TextStyle& style, 
                         : AddFontMemResourceEx(const_cast<unsigned char*>(bytes.data()),
                                                static_cast<DWORD>(bytes.size()), nullptr, &fonts);
       if (registration && info) {
-        found =
-            platformFonts.emplace(style.font, PlatformFont{registration, Wide(info->family)}).first;
+        found = platformFonts
+                    .emplace(style.font, PlatformFont{registration, WideFromUtf8(info->family)})
+                    .first;
       } else if (registration) {
         RemoveFontMemResourceEx(registration);
       }

@@ -1,25 +1,11 @@
 // Where the module lives and how font files are read, on Windows.
 #include <windows.h>
 
+#include "framework/wide_text_win32.h"
 #include "graphics/graphics.h"
 #include "graphics/resources.h"
 
 namespace fw::gui {
-
-namespace {
-
-// Paths travel through the framework in the ANSI code page, as the C library's file
-// functions take them.
-std::string NarrowPath(const wchar_t* path) {
-  int size = WideCharToMultiByte(CP_ACP, 0, path, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::string narrow(static_cast<size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, 0, path, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.pop_back();
-  return narrow;
-}
-
-}  // namespace
 
 std::string ModuleDirectory() {
   HMODULE module = nullptr;
@@ -39,19 +25,19 @@ std::string ModuleDirectory() {
     }
     name.resize(name.size() * 2);
   }
-  std::string path = NarrowPath(name.c_str());
+  std::string path = Utf8FromWide(name);
   size_t separator = path.find_last_of("\\/");
   return separator == std::string::npos ? std::string() : path.substr(0, separator + 1);
 }
 
 FontData MapFontFile(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   LARGE_INTEGER size{};
   HANDLE mapping = nullptr;
   if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    mapping = CreateFileMappingA(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
   }
   CloseHandle(file);
   if (!mapping) return {};
