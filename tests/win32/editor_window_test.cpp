@@ -100,6 +100,16 @@ TEST(EditorWindow, AFaderDragGivesOneGestureWithValuesAndTheWindowShowsTheNewVal
   }
 }
 
+TEST(EditorWindow, KeysTheEditorDoesNotUseGoBackToTheHostsWindow) {
+  HostWindow parent;
+  EditorSession session;
+  ASSERT_TRUE(session.Open(parent.Id()));
+  session.Run(40);
+  parent.Key(VK_SPACE);
+  session.Run(40);
+  EXPECT_EQ(parent.KeysReceived(), 2);
+}
+
 TEST(EditorWindow, AHostThatDestroysItsWindowFirstLosesNothing) {
   HostWindow parent;
   EditorSession session;

@@ -6,24 +6,27 @@ namespace {
 constexpr wchar_t kParentClass[] = L"HalvernTestParent";
 constexpr wchar_t kEditorClass[] = L"BrackwaterWndClass";
 
-void RegisterParentClass() {
+}  // namespace
+
+LRESULT CALLBACK HostWindow::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (self && (msg == WM_KEYDOWN || msg == WM_KEYUP)) ++self->keysReceived_;
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+HostWindow::HostWindow(int width, int height) {
   static const bool registered = [] {
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH));
     windowClass.lpszClassName = kParentClass;
     return RegisterClassW(&windowClass) != 0;
   }();
-  (void)registered;
-}
-
-}  // namespace
-
-HostWindow::HostWindow(int width, int height) {
-  RegisterParentClass();
+  if (!registered) return;
   window_ = CreateWindowExW(0, kParentClass, L"Host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
                             width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window_) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 HostWindow::~HostWindow() {
@@ -94,6 +97,13 @@ void HostWindow::DragTo(int x, int y) const {
 
 void HostWindow::Release(int x, int y) const {
   Post(WM_LBUTTONUP, 0, x, y);
+}
+
+void HostWindow::Key(WPARAM virtualKey) const {
+  const LPARAM scanCode = static_cast<LPARAM>(MapVirtualKeyW(static_cast<UINT>(virtualKey), 0))
+                          << 16;
+  PostMessageW(Child(), WM_KEYDOWN, virtualKey, scanCode | 1);
+  PostMessageW(Child(), WM_KEYUP, virtualKey, scanCode | 1 | (3LL << 30));
 }
 
 }  // namespace win32test

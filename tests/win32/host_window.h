@@ -30,11 +30,17 @@ class HostWindow {
   void Press(int x, int y) const;
   void DragTo(int x, int y) const;
   void Release(int x, int y) const;
+  // A key pressed and released while the editor's window has the focus.
+  void Key(WPARAM virtualKey) const;
+  // Key messages that reached the parent (as a host's window sees keys handed back).
+  int KeysReceived() const { return keysReceived_; }
 
  private:
   void Post(UINT message, WPARAM keys, int x, int y) const;
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
   HWND window_ = nullptr;
+  int keysReceived_ = 0;
 };
 
 }  // namespace win32test
