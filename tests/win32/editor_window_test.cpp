@@ -20,19 +20,24 @@ using testhost::Offer;
 using win32test::HostWindow;
 
 // Pixels of the child window that differ from the snapshot at scale 1 (all of them when
-// the sizes differ).
-size_t PixelsUnlikeTheSnapshot(const EditorSession& session, const HostWindow& parent) {
-  int width = 0, height = 0;
-  const std::vector<uint32_t> screen = parent.Screenshot(width, height);
+// the sizes differ), once the editor has had up to a second of frames to show it: a
+// loaded machine may delay a frame, while a wrong picture never matches.
+size_t PixelsUnlikeTheSnapshot(EditorSession& session, const HostWindow& parent) {
   uint32_t snapWidth = 0, snapHeight = 0;
   const std::vector<uint32_t> snapshot = session.Snapshot(1.0, snapWidth, snapHeight);
-  if (static_cast<uint32_t>(width) != snapWidth || static_cast<uint32_t>(height) != snapHeight ||
-      screen.size() != snapshot.size()) {
-    return snapshot.size() + 1;
+  size_t differing = snapshot.size() + 1;
+  for (int waited = 0; waited < 1000 && differing != 0; waited += 20) {
+    session.Run(20);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> screen = parent.Screenshot(width, height);
+    if (static_cast<uint32_t>(width) != snapWidth || static_cast<uint32_t>(height) != snapHeight ||
+        screen.size() != snapshot.size()) {
+      continue;
+    }
+    differing = 0;
+    for (size_t i = 0; i < screen.size(); ++i)
+      differing += screen[i] != snapshot[i];
   }
-  size_t differing = 0;
-  for (size_t i = 0; i < screen.size(); ++i)
-    differing += screen[i] != snapshot[i];
   return differing;
 }
 
