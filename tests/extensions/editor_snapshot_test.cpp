@@ -11,14 +11,26 @@ namespace {
 
 using exttest::Session;
 
-TEST(EditorSnapshot, DrawsAtEveryScaleWithoutTouchingTheInstancesEditorOrTheHost) {
-  testhost::HostConfig config;
-  config.gui = testhost::Offer::Full;
-  Session session(testhost::HalvernModulePath(), config);
-  ASSERT_TRUE(session.plugin->init(session.Get()));
-  const auto* snapshot = session.Ext<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
+// An initialised instance whose host offers the gui extension, as a host with an editor.
+class EditorSnapshot : public ::testing::Test {
+ protected:
+  static testhost::HostConfig GuiHost() {
+    testhost::HostConfig config;
+    config.gui = testhost::Offer::Full;
+    return config;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(session.plugin->init(session.Get()));
+    snapshot = session.Ext<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
+    ASSERT_NE(snapshot, nullptr);
+  }
+
+  Session session{testhost::HalvernModulePath(), GuiHost()};
+  const halvern_plugin_editor_snapshot_t* snapshot = nullptr;
+};
+
+TEST_F(EditorSnapshot, DrawsAtEveryScaleWithoutTouchingTheInstancesEditorOrTheHost) {
   const auto* gui = session.Ext<clap_plugin_gui_t>(CLAP_EXT_GUI);
-  ASSERT_NE(snapshot, nullptr);
   struct Case {
     double scale;
     uint32_t width, height;
@@ -46,13 +58,7 @@ TEST(EditorSnapshot, DrawsAtEveryScaleWithoutTouchingTheInstancesEditorOrTheHost
 // The picture as recorded on Linux: the Windows build draws through the same Cairo and
 // FreeType, built from the same sources, so its pixels must not differ by one bit.
 // Redrawn artwork or a changed layout means recording these again.
-TEST(EditorSnapshot, ThePixelsAreTheSameOnEveryPlatform) {
-  testhost::HostConfig config;
-  config.gui = testhost::Offer::Full;
-  Session session(testhost::HalvernModulePath(), config);
-  ASSERT_TRUE(session.plugin->init(session.Get()));
-  const auto* snapshot = session.Ext<halvern_plugin_editor_snapshot_t>(HALVERN_EXT_EDITOR_SNAPSHOT);
-  ASSERT_NE(snapshot, nullptr);
+TEST_F(EditorSnapshot, ThePixelsAreTheSameOnEveryPlatform) {
   struct Case {
     double scale;
     uint64_t digest;
