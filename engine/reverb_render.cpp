@@ -152,33 +152,17 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
       netR[j] = R;
     }
 
-    // The combs and allpasses one pair at a time over the chunk: each filter still takes its
+    // The combs and allpasses side by side over the chunk: each filter still takes its
     // frames in order, and every frame adds the combs in the same order, so the sums are
-    // the same bit for bit. The copies keep a pair's state out of reach of its buffer writes.
+    // the same bit for bit.
     double wetL[kChunk];
     double wetR[kChunk];
     std::fill_n(wetL, n, 0.0);
     std::fill_n(wetR, n, 0.0);
-    for (int32_t k = 0; k < combs; ++k) {
-      CombFilter left = combsLeft_[k];
-      CombFilter right = combsRight_[k];
-      for (int32_t j = 0; j < n; ++j) {
-        wetL[j] += left.Step<kSoftwareFlush>(netL[j]);
-        wetR[j] += right.Step<kSoftwareFlush>(netR[j]);
-      }
-      combsLeft_[k] = left;
-      combsRight_[k] = right;
-    }
-    for (int32_t k = 0; k < allpasses; ++k) {
-      AllpassFilter left = allpassesLeft_[k];
-      AllpassFilter right = allpassesRight_[k];
-      for (int32_t j = 0; j < n; ++j) {
-        wetL[j] = left.Step<kSoftwareFlush>(wetL[j]);
-        wetR[j] = right.Step<kSoftwareFlush>(wetR[j]);
-      }
-      allpassesLeft_[k] = left;
-      allpassesRight_[k] = right;
-    }
+    CombFilter::RunSide<kSoftwareFlush>(combsLeft_.data(), combs, netL, wetL, n);
+    CombFilter::RunSide<kSoftwareFlush>(combsRight_.data(), combs, netR, wetR, n);
+    AllpassFilter::RunSide<kSoftwareFlush>(allpassesLeft_.data(), allpasses, wetL, n);
+    AllpassFilter::RunSide<kSoftwareFlush>(allpassesRight_.data(), allpasses, wetR, n);
 
     int32_t next = end;
     for (int32_t j = 0; j < n; ++j) {
