@@ -1,6 +1,6 @@
 // The polynomial approximations and argument reductions follow fdlibm, in double
 // arithmetic only: no extended precision, no fused multiply-add (the build turns
-// contraction off), and otherwise only ldexp, frexp, nearbyint and fmod, which are exact.
+// contraction off), and otherwise only ldexp, frexp and fmod, which are exact.
 //
 // Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 // Developed at SunPro, a Sun Microsystems, Inc. business.
@@ -18,6 +18,15 @@ namespace {
 constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
 constexpr double kInvLn2 = 1.44269504088896338700e+00;
+
+// nearbyint in the default rounding mode for |x| <= 2^51, without a library call (the
+// baseline x86-64 instruction set has no rounding instruction): adding 1.5 · 2^52 leaves no
+// fraction bits, so the sum is rounded to a whole number, ties to even. Only the sign of a
+// zero result differs, and every caller multiplies it into a sum with a non-zero term.
+double RoundToWhole(double x) {
+  constexpr double kShift = 0x1.8p52;
+  return (x + kShift) - kShift;
+}
 
 // log(1 + f) - f for sqrt(2)/2 - 1 < f < sqrt(2) - 1, and the pieces Log needs.
 double LogOfMantissa(double m, int k) {
@@ -99,7 +108,7 @@ int ReduceHalfPi(double x, double& y0, double& y1) {
   constexpr double kHalfPi2Tail = 2.02226624879595063154e-21;
   constexpr double kHalfPi3 = 2.02226624871116645580e-21;
   constexpr double kHalfPi3Tail = 8.47842766036889956997e-32;
-  const double n = std::nearbyint(x * kInvHalfPi);
+  const double n = RoundToWhole(x * kInvHalfPi);
   double r = x - n * kHalfPi1;
   double w = n * kHalfPi1Tail;
   double t = r;
@@ -127,7 +136,7 @@ double Exp(double x) {
   constexpr double kP3 = 6.61375632143793436117e-05;
   constexpr double kP4 = -1.65339022054652515390e-06;
   constexpr double kP5 = 4.13813679705723846039e-08;
-  const double n = std::nearbyint(x * kInvLn2);
+  const double n = RoundToWhole(x * kInvLn2);
   const double hi = x - n * kLn2Hi;
   const double lo = n * kLn2Lo;
   const double r = hi - lo;

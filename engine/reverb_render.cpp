@@ -164,6 +164,25 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     AllpassFilter::RunSide<kSoftwareFlush>(allpassesLeft_.data(), allpasses, wetL, n);
     AllpassFilter::RunSide<kSoftwareFlush>(allpassesRight_.data(), allpasses, wetR, n);
 
+    // The output LFO moves the output delay a frame ahead of each read; its sine depends on
+    // nothing but the counter, so the chunk's delays come first in a loop of their own.
+    double delays[kChunk + 1];
+    int32_t lfoCounters[kChunk];
+    delays[0] = outputDelayLeft_.delay;
+    int32_t lfoCounter = outputLfoCounter_;
+    for (int32_t j = 0; j < n; ++j) {
+      lfoCounter += 1;
+      if (lfoCounter >= outputLfoWrap_) lfoCounter = 0;
+      lfoCounters[j] = lfoCounter;
+      const double m = pmath::Sin(lfoCounter / lfoDivisor);
+      delays[j + 1] = cwaveguide::ClampDelay((m * 0.003 + 0.003) * sr + 100.0);
+    }
+    // Past the first frame the output delay is at least 100 frames, longer than a chunk, so
+    // no read reaches a slot the chunk writes.
+    double delayedL[kChunk];
+    double delayedR[kChunk];
+    cwaveguide::ReadAheadPair(outputDelayLeft_, outputDelayRight_, delays, delayedL, delayedR, n);
+
     int32_t next = end;
     for (int32_t j = 0; j < n; ++j) {
       const int32_t i = start + j;
@@ -190,18 +209,10 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
 
       if (shelfOn) highShelf_.ProcessStereo(wL, wR);
 
-      double oL = wL;
-      double oR = wR;
-      cwaveguide::FeedPair(outputDelayLeft_, outputDelayRight_, oL, oR);
-      oL *= densityCompensation_;
-      oR *= densityCompensation_;
-
-      outputLfoCounter_ += 1;
-      if (outputLfoCounter_ >= outputLfoWrap_) outputLfoCounter_ = 0;
-      const double m = pmath::Sin(outputLfoCounter_ / lfoDivisor);
-      const double outputDelay = (m * 0.003 + 0.003) * sr + 100.0;
-      outputDelayLeft_.SetDelay(outputDelay);
-      outputDelayRight_.SetDelay(outputDelay);
+      outputDelayLeft_.Write(wL, delayedL[j]);
+      outputDelayRight_.Write(wR, delayedR[j]);
+      double oL = delayedL[j] * densityCompensation_;
+      double oR = delayedR[j] * densityCompensation_;
 
       const double f = NextDensityFadeGain();
       oL *= f;
@@ -259,6 +270,10 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
         break;
       }
     }
+    const int32_t done = next - start;
+    outputLfoCounter_ = lfoCounters[done - 1];
+    outputDelayLeft_.delay = delays[done];
+    outputDelayRight_.delay = delays[done];
     start = next;
   }
 }
