@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -106,22 +107,30 @@ struct TrimmedLoop {
   }
 
   // The moving part of a filter held in locals for a run of steps: a loop over several
-  // filters then keeps their positions in registers, not in the filters.
+  // filters then keeps their positions in registers, not in the filters. A free step is one
+  // where neither the trim nor the wrap falls, so it need not look for them.
   struct Cursor {
     static Cursor Of(TrimmedLoop& loop) {
       return {&loop, loop.buffer, loop.position, loop.trimFrom_, loop.loopEnd_};
     }
+    // Free steps from here on.
+    int32_t FreeSteps() const {
+      const int32_t limit = std::min(trimFrom, loopEnd - 1);
+      return limit > position ? limit - position : 0;
+    }
     // The slot this step reads and writes; the trim moves first, as in a filter's step.
+    template <bool kFree>
     [[gnu::always_inline]] double* Slot() {
-      if (position >= trimFrom) [[unlikely]] {
+      if (!kFree && position >= trimFrom) [[unlikely]] {
         loop->RetuneTrim();
         loopEnd = loop->loopEnd_;
       }
       return buffer + position;
     }
+    template <bool kFree>
     [[gnu::always_inline]] void Advance() {
       position += 1;
-      if (position >= loopEnd) position = 0;
+      if (!kFree && position >= loopEnd) position = 0;
     }
     void Leave() const { loop->position = position; }
 
@@ -131,6 +140,24 @@ struct TrimmedLoop {
     int32_t trimFrom;
     int32_t loopEnd;
   };
+
+  // Steps a group of filters through `frames` frames, step<kFree>(j) for frame j: runs of
+  // free steps for all of them, the frames between one at a time with every look.
+  template <std::size_t kGroup, class Step>
+  [[gnu::always_inline]] static void RunFrames(const std::array<Cursor, kGroup>& cursors,
+                                               int32_t frames, Step step) {
+    for (int32_t j = 0; j < frames;) {
+      int32_t free = frames - j;
+      for (const Cursor& cursor : cursors)
+        free = std::min(free, cursor.FreeSteps());
+      if (free == 0) {
+        step.template operator()<false>(j++);
+        continue;
+      }
+      for (const int32_t end = j + free; j < end; ++j)
+        step.template operator()<true>(j);
+    }
+  }
 
   double* buffer = nullptr;
   int32_t length = 0;
@@ -259,20 +286,20 @@ void CombFilter::RunGroup(CombFilter* combs, const double* in, double* wet, int3
     damp2[k] = combs[k].damp2;
     feedback[k] = combs[k].feedback;
   }
-  for (int32_t j = 0; j < frames; ++j) {
+  RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
     const double x = in[j];
     double sum = wet[j];
 #pragma GCC unroll 4
     for (int k = 0; k < kGroup; ++k) {
-      double* slot = cursor[k].Slot();
+      double* slot = cursor[k].template Slot<kFree>();
       const double out = FlushSubnormal<kSoftwareFlush>(*slot);
       store[k] = FlushSubnormal<kSoftwareFlush>(store[k] * damp1[k] + out * damp2[k]);
       *slot = FlushSubnormal<kSoftwareFlush>(feedback[k] * store[k] + x);
-      cursor[k].Advance();
+      cursor[k].template Advance<kFree>();
       sum += out;
     }
     wet[j] = sum;
-  }
+  });
   for (int k = 0; k < kGroup; ++k) {
     cursor[k].Leave();
     combs[k].filterStore = store[k];
@@ -295,18 +322,18 @@ void AllpassFilter::RunGroup(AllpassFilter* allpasses, double* signal, int32_t f
     cursor[k] = Cursor::Of(allpasses[k]);
     feedback[k] = allpasses[k].feedback;
   }
-  for (int32_t j = 0; j < frames; ++j) {
+  RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
     double x = signal[j];
 #pragma GCC unroll 4
     for (int k = 0; k < kGroup; ++k) {
-      double* slot = cursor[k].Slot();
+      double* slot = cursor[k].template Slot<kFree>();
       const double delayed = FlushSubnormal<kSoftwareFlush>(*slot);
       *slot = FlushSubnormal<kSoftwareFlush>(delayed * feedback[k] + x);
-      cursor[k].Advance();
+      cursor[k].template Advance<kFree>();
       x = delayed - x;
     }
     signal[j] = x;
-  }
+  });
   for (int k = 0; k < kGroup; ++k)
     cursor[k].Leave();
 }
