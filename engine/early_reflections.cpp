@@ -39,9 +39,10 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
       t.delay > 2.0 ? static_cast<int64_t>(std::ceil(t.delay)) + 1 : cwaveguide::kRingSize;
 }
 
-[[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap) const {
+[[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap,
+                                                                            int64_t written) const {
   constexpr int32_t kIndexMask = cwaveguide::kIndexMask;
-  const int64_t heard = written_ - tap.heardSince;
+  const int64_t heard = written - tap.heardSince;
   // The write position the tap's own line would have: it started at 0 when the tap did.
   const int32_t own = static_cast<int32_t>(heard & kIndexMask);
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
@@ -63,16 +64,12 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
 }
 
 void EarlyReflections::Step(double& left, double& right, int32_t count) {
-  const Pair y0 = Read(taps_[0]);
+  const Pair y0 = Read(taps_[0], written_);
   Pair sum = {0.0, 0.0};
   for (int32_t j = 0; j < count; ++j) {
-    const Tap& tap = taps_[j];
     // Tap 1 repeats tap 0 whenever both started together.
-    const bool repeat =
-        j == 0 || (j == 1 && tap.delay == taps_[0].delay && tap.heardSince == taps_[0].heardSince);
-    const Pair y = repeat ? y0 : Read(tap);
-    const Pair e = y * tap.gain;
-    sum += Pair{e[1], e[1]} * Pair{0.25, 0.75} + Pair{e[0], e[0]} * Pair{0.75, 0.25};
+    const Pair y = j == 0 || RepeatsFirstTap(j) ? y0 : Read(taps_[j], written_);
+    sum += Spread(taps_[j], y);
   }
   double* slot = &ring_[2 * (written_ & ringMask_)];
   slot[0] = left;
@@ -80,4 +77,50 @@ void EarlyReflections::Step(double& left, double& right, int32_t count) {
   ++written_;
   left += sum[0];
   right += sum[1];
+}
+
+bool EarlyReflections::ReadsClearOfRun(int32_t frames, int32_t count) const {
+  // A read at a delay d > 2 reaches from 1 to ceil(d) + 1 frames back; the run's writes
+  // overwrite, for its first frame, the slots from ringSize - frames + 1 frames back on.
+  for (int32_t j = 0; j < count; ++j) {
+    const double delay = taps_[j].delay;
+    if (!(delay > 2.0) || std::ceil(delay) + 1.0 + frames > ringSize_) return false;
+  }
+  return true;
+}
+
+void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t count) {
+  if (!ReadsClearOfRun(frames, count)) {
+    for (int32_t f = 0; f < frames; ++f)
+      Step(left[f], right[f], count);
+    return;
+  }
+  const int64_t first = written_;
+  for (int32_t f = 0; f < frames; ++f) {
+    double* slot = &ring_[2 * ((first + f) & ringMask_)];
+    slot[0] = left[f];
+    slot[1] = right[f];
+  }
+  // Each frame's sum still adds the taps in order.
+  Pair sums[kMaxRun];
+  Pair firstTap[kMaxRun];
+  std::fill_n(sums, frames, Pair{0.0, 0.0});
+  for (int32_t j = 0; j < count; ++j) {
+    const Tap& tap = taps_[j];
+    if (RepeatsFirstTap(j)) {
+      for (int32_t f = 0; f < frames; ++f)
+        sums[f] += Spread(tap, firstTap[f]);
+      continue;
+    }
+    for (int32_t f = 0; f < frames; ++f) {
+      const Pair y = Read(tap, first + f);
+      if (j == 0) firstTap[f] = y;
+      sums[f] += Spread(tap, y);
+    }
+  }
+  written_ = first + frames;
+  for (int32_t f = 0; f < frames; ++f) {
+    left[f] += sums[f][0];
+    right[f] += sums[f][1];
+  }
 }

@@ -34,6 +34,12 @@ class EarlyReflections {
   // right in tap order.
   void Step(double& left, double& right, int32_t count);
 
+  static constexpr int32_t kMaxRun = 64;
+  // Up to kMaxRun frames in place, as that many Steps give them. Where no read reaches a
+  // slot the run overwrites, the run's inputs go in first and each tap then reads all its
+  // frames in one pass; otherwise frame by frame.
+  void Run(double* left, double* right, int32_t frames, int32_t count);
+
  private:
   using Pair = double __attribute__((vector_size(16)));
 
@@ -46,7 +52,19 @@ class EarlyReflections {
     int64_t fullyHeardAfter = 0;
   };
 
-  [[gnu::always_inline]] Pair Read(const Tap& tap) const;
+  // The tap's read in the frame that writes frame number `written`.
+  [[gnu::always_inline]] Pair Read(const Tap& tap, int64_t written) const;
+  // The tap's reflection as it goes into the sums of left and right.
+  [[gnu::always_inline]] static Pair Spread(const Tap& tap, Pair y) {
+    const Pair e = y * tap.gain;
+    return Pair{e[1], e[1]} * Pair{0.25, 0.75} + Pair{e[0], e[0]} * Pair{0.75, 0.25};
+  }
+  bool RepeatsFirstTap(int32_t j) const {
+    return j == 1 && taps_[1].delay == taps_[0].delay && taps_[1].heardSince == taps_[0].heardSince;
+  }
+  // Whether writing `frames` frames ahead of the first `count` taps' reads leaves them
+  // reading what they would frame by frame.
+  bool ReadsClearOfRun(int32_t frames, int32_t count) const;
 
   // Left and right interleaved, so both sides of a tap come in one load.
   std::unique_ptr<double[]> ring_;

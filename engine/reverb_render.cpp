@@ -15,6 +15,7 @@ constexpr double kGateOnThresholdDb = -89.9;  // -90 dB switches the gate off
 constexpr bool kSoftwareFlush = !kHardwareFlushToZero;
 // Frames rendered stage by stage: short enough to stay in the first-level cache.
 constexpr int32_t kChunk = 64;
+static_assert(kChunk <= EarlyReflections::kMaxRun);
 
 // A NaN or infinity from upstream would stay in the delay lines for good; it enters
 // as silence instead.
@@ -114,7 +115,7 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     }
     const StereoBiquad hpfBefore = hpf_;
 
-    // Into the network: pre-delay, blend, early reflections and high-pass, frame by frame.
+    // Into the network: pre-delay and blend, then the early reflections and the high-pass.
     double netL[kChunk];
     double netR[kChunk];
     for (int32_t j = 0; j < n; ++j) {
@@ -145,11 +146,13 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
         R = pL;
       }
 
-      if (erOn) earlyReflections_.Step(L, R, erTaps);
-
-      if (hpfOn) hpf_.ProcessStereo(L, R);
       netL[j] = L;
       netR[j] = R;
+    }
+    if (erOn) earlyReflections_.Run(netL, netR, n, erTaps);
+    if (hpfOn) {
+      for (int32_t j = 0; j < n; ++j)
+        hpf_.ProcessStereo(netL[j], netR[j]);
     }
 
     // The combs and allpasses side by side over the chunk: each filter still takes its
