@@ -39,6 +39,7 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
       t.delay > 2.0 ? static_cast<int64_t>(std::ceil(t.delay)) + 1 : cwaveguide::kRingSize;
 }
 
+template <bool kHeard>
 [[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap,
                                                                             int64_t written) const {
   constexpr int32_t kIndexMask = cwaveguide::kIndexMask;
@@ -48,13 +49,16 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
   // Position p of the tap's own line is slot heardSince + p of the shared one.
   const int32_t base = static_cast<int32_t>(tap.heardSince & ringMask_) + at.i;
-  auto sample = [&](int32_t offset) {
-    Pair both;
-    std::memcpy(&both, &ring_[2 * ((base + offset) & ringMask_)], sizeof both);
-    return both;
-  };
-  Pair taps[4] = {sample(-1), sample(0), sample(1), sample(2)};
-  if (heard < tap.fullyHeardAfter) {
+  // The four frames side by side, unless the ring wraps among them.
+  const int32_t slot = (base - 1) & ringMask_;
+  Pair taps[4];
+  if (slot <= ringMask_ - 3) [[likely]] {
+    std::memcpy(taps, &ring_[2 * slot], sizeof taps);
+  } else {
+    for (int32_t k = 0; k < 4; ++k)
+      std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
+  }
+  if (!kHeard && heard < tap.fullyHeardAfter) {
     // What the tap did not hear is the silence its own line held.
     for (int32_t k = 0; k < 4; ++k) {
       if (cwaveguide::Age(own, at.i + k - 1) > heard) taps[k] = Pair{0.0, 0.0};
@@ -112,11 +116,19 @@ void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t 
         sums[f] += Spread(tap, firstTap[f]);
       continue;
     }
-    for (int32_t f = 0; f < frames; ++f) {
-      const Pair y = Read(tap, first + f);
-      if (j == 0) firstTap[f] = y;
-      sums[f] += Spread(tap, y);
-    }
+    // The frames before `heardFrom` may read what the tap has not heard.
+    const int64_t heardFrom = tap.fullyHeardAfter - (first - tap.heardSince);
+    const int32_t checked = static_cast<int32_t>(std::clamp<int64_t>(heardFrom, 0, frames));
+    Pair* reads = j == 0 ? firstTap : nullptr;
+    auto read = [&]<bool kHeard>(int32_t from, int32_t to) {
+      for (int32_t f = from; f < to; ++f) {
+        const Pair y = Read<kHeard>(tap, first + f);
+        if (reads) reads[f] = y;
+        sums[f] += Spread(tap, y);
+      }
+    };
+    read.template operator()<false>(0, checked);
+    read.template operator()<true>(checked, frames);
   }
   written_ = first + frames;
   for (int32_t f = 0; f < frames; ++f) {

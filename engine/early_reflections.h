@@ -52,7 +52,9 @@ class EarlyReflections {
     int64_t fullyHeardAfter = 0;
   };
 
-  // The tap's read in the frame that writes frame number `written`.
+  // The tap's read in the frame that writes frame number `written`; kHeard when the tap has
+  // heard all that read reaches.
+  template <bool kHeard = false>
   [[gnu::always_inline]] Pair Read(const Tap& tap, int64_t written) const;
   // The tap's reflection as it goes into the sums of left and right.
   [[gnu::always_inline]] static Pair Spread(const Tap& tap, Pair y) {
