@@ -150,10 +150,7 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
       netR[j] = R;
     }
     if (erOn) earlyReflections_.Run(netL, netR, n, erTaps);
-    if (hpfOn) {
-      for (int32_t j = 0; j < n; ++j)
-        hpf_.ProcessStereo(netL[j], netR[j]);
-    }
+    if (hpfOn) hpf_.ProcessRun(netL, netR, n);
 
     // The combs and allpasses side by side over the chunk: each filter still takes its
     // frames in order, and every frame adds the combs in the same order, so the sums are
