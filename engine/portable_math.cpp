@@ -67,7 +67,7 @@ double LogSpecial(double x) {
 }
 
 // sin and cos on [-pi/4, pi/4]; y is the tail of the reduced argument.
-double KernelSin(double x, double y) {
+[[gnu::always_inline]] inline double KernelSin(double x, double y) {
   constexpr double kS1 = -1.66666666666666324348e-01;
   constexpr double kS2 = 8.33333333332248946124e-03;
   constexpr double kS3 = -1.98412698298579493134e-04;
@@ -80,7 +80,7 @@ double KernelSin(double x, double y) {
   return x - ((z * (0.5 * y - v * r) - y) - v * kS1);
 }
 
-double KernelCos(double x, double y) {
+[[gnu::always_inline]] inline double KernelCos(double x, double y) {
   constexpr double kC1 = 4.16666666666666019037e-02;
   constexpr double kC2 = -1.38888888888741095749e-03;
   constexpr double kC3 = 2.48015872894767294178e-05;
@@ -98,7 +98,7 @@ double KernelCos(double x, double y) {
 // reduction is exact while n has at most 20 bits. Larger phases are first taken modulo
 // the double nearest 2·pi (an exact remainder), which keeps them deterministic, with a
 // phase error of about 2e-16 of their size.
-int ReduceHalfPi(double x, double& y0, double& y1) {
+[[gnu::always_inline]] inline int ReduceHalfPi(double x, double& y0, double& y1) {
   constexpr double kTwoPi = 6.28318530717958647692e+00;
   if (std::fabs(x) > 0x1p20) x = std::fmod(x, kTwoPi);
   constexpr double kInvHalfPi = 6.36619772367581382433e-01;
