@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 bool EarlyReflections::Resize(int32_t ringSize) {
@@ -35,8 +36,9 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   Tap& t = taps_[tap];
   t.delay = cwaveguide::ClampDelay(delaySamples);
   t.gain = gain;
-  t.fullyHeardAfter =
-      t.delay > 2.0 ? static_cast<int64_t>(std::ceil(t.delay)) + 1 : cwaveguide::kRingSize;
+  const bool beyondTwo = t.delay > 2.0;
+  t.reach = beyondTwo ? static_cast<int32_t>(std::ceil(t.delay)) + 1 : 3;
+  t.fullyHeardAfter = beyondTwo ? t.reach : std::numeric_limits<int64_t>::max();
 }
 
 template <bool kHeard>
@@ -60,8 +62,9 @@ template <bool kHeard>
   }
   if (!kHeard && heard < tap.fullyHeardAfter) {
     // What the tap did not hear is the silence its own line held.
+    const int64_t newest = std::min<int64_t>(heard, tap.reach);
     for (int32_t k = 0; k < 4; ++k) {
-      if (cwaveguide::Age(own, at.i + k - 1) > heard) taps[k] = Pair{0.0, 0.0};
+      if (cwaveguide::Age(own, at.i + k - 1) > newest) taps[k] = Pair{0.0, 0.0};
     }
   }
   return cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
@@ -84,11 +87,10 @@ void EarlyReflections::Step(double& left, double& right, int32_t count) {
 }
 
 bool EarlyReflections::ReadsClearOfRun(int32_t frames, int32_t count) const {
-  // A read at a delay d > 2 reaches from 1 to ceil(d) + 1 frames back; the run's writes
-  // overwrite, for its first frame, the slots from ringSize - frames + 1 frames back on.
+  // For its first frame the run's writes overwrite the slots from ringSize - frames + 1
+  // frames back on; a read reaches no further back than its tap's reach.
   for (int32_t j = 0; j < count; ++j) {
-    const double delay = taps_[j].delay;
-    if (!(delay > 2.0) || std::ceil(delay) + 1.0 + frames > ringSize_) return false;
+    if (taps_[j].reach + frames > ringSize_) return false;
   }
   return true;
 }

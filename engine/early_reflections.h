@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/waveguide.h"
@@ -47,9 +48,13 @@ class EarlyReflections {
     double delay = 0.0;
     double gain = 0.0;
     int64_t heardSince = 0;  // frame count of the line when the tap came into use
-    // Once it has heard this many frames, everything the tap reads is its own: beyond two
-    // samples a read reaches ceil(delay) + 1 frames back, below that a full ring.
-    int64_t fullyHeardAfter = 0;
+    // How far back a read reaches, in frames: ceil(delay) + 1 beyond two samples. A shorter
+    // delay would reach round the ring into slots about to be overwritten, which hold audio
+    // of a full ring ago; it reads the newest three frames and silence beyond them instead.
+    int32_t reach = 3;
+    // Once it has heard this many frames, everything the tap reads is its own; never for a
+    // delay of two samples or less, which always needs the look for silence.
+    int64_t fullyHeardAfter = std::numeric_limits<int64_t>::max();
   };
 
   // The tap's read in the frame that writes frame number `written`; kHeard when the tap has

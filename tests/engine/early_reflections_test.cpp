@@ -15,7 +15,8 @@
 
 namespace {
 
-// Every tap on two full lines of its own, fed as the engine fed them.
+// Every tap on two full lines of its own that read silence past their newest sample, fed as
+// the engine fed them.
 class SeparateLines {
  public:
   void Start(int first, int end) {
@@ -49,8 +50,10 @@ class SeparateLines {
   using Lines = std::array<std::unique_ptr<cwaveguide>, EarlyReflections::kTaps>;
   static Lines Make() {
     Lines lines;
-    for (auto& line : lines)
+    for (auto& line : lines) {
       line = std::make_unique<cwaveguide>();
+      line->silenceAhead = true;
+    }
     return lines;
   }
   Lines left_ = Make();
@@ -65,10 +68,11 @@ TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
     double firstLow, firstHigh;  // the range of the first, longest tap
     double changeChance;         // of a settings change at a block start
   };
-  // A full ring for delays down to one sample; a small one whose longest taps reach nearly
-  // all of it and stay long enough to hear it, so a run's writes come close to their reads.
+  // Delays from one sample on; taps of one to three samples held long enough to go round a
+  // small ring many times, where a short delay would read what the ring held a lap ago; and
+  // taps that reach nearly a whole small ring, so a run's writes come close to their reads.
   for (const auto& [ring, shortest, firstLow, firstHigh, changeChance] :
-       {Case{cwaveguide::kRingSize, 1.0, 1.0, 4800.0, 0.3},
+       {Case{8192, 1.0, 1.0, 4800.0, 0.3}, Case{256, 1.0, 1.0, 3.0, 0.02},
         Case{8192, 2.5, 8100.0, 8189.0, 0.02}}) {
     SCOPED_TRACE(ring);
     std::mt19937_64 random(ring);
