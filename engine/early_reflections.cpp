@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 bool EarlyReflections::Resize(int32_t ringSize) {
@@ -35,44 +36,47 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   Tap& t = taps_[tap];
   t.delay = cwaveguide::ClampDelay(delaySamples);
   t.gain = gain;
-  t.fullyHeardAfter =
-      t.delay > 2.0 ? static_cast<int64_t>(std::ceil(t.delay)) + 1 : cwaveguide::kRingSize;
+  const bool beyondTwo = t.delay > 2.0;
+  t.reach = beyondTwo ? static_cast<int32_t>(std::ceil(t.delay)) + 1 : 3;
+  t.fullyHeardAfter = beyondTwo ? t.reach : std::numeric_limits<int64_t>::max();
 }
 
-[[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap) const {
+template <bool kHeard>
+[[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap,
+                                                                            int64_t written) const {
   constexpr int32_t kIndexMask = cwaveguide::kIndexMask;
-  const int64_t heard = written_ - tap.heardSince;
+  const int64_t heard = written - tap.heardSince;
   // The write position the tap's own line would have: it started at 0 when the tap did.
   const int32_t own = static_cast<int32_t>(heard & kIndexMask);
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
   // Position p of the tap's own line is slot heardSince + p of the shared one.
   const int32_t base = static_cast<int32_t>(tap.heardSince & ringMask_) + at.i;
-  auto sample = [&](int32_t offset) {
-    Pair both;
-    std::memcpy(&both, &ring_[2 * ((base + offset) & ringMask_)], sizeof both);
-    return both;
-  };
-  Pair taps[4] = {sample(-1), sample(0), sample(1), sample(2)};
-  if (heard < tap.fullyHeardAfter) {
+  // The four frames side by side, unless the ring wraps among them.
+  const int32_t slot = (base - 1) & ringMask_;
+  Pair taps[4];
+  if (slot <= ringMask_ - 3) [[likely]] {
+    std::memcpy(taps, &ring_[2 * slot], sizeof taps);
+  } else {
+    for (int32_t k = 0; k < 4; ++k)
+      std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
+  }
+  if (!kHeard && heard < tap.fullyHeardAfter) {
     // What the tap did not hear is the silence its own line held.
+    const int64_t newest = std::min<int64_t>(heard, tap.reach);
     for (int32_t k = 0; k < 4; ++k) {
-      if (cwaveguide::Age(own, at.i + k - 1) > heard) taps[k] = Pair{0.0, 0.0};
+      if (cwaveguide::Age(own, at.i + k - 1) > newest) taps[k] = Pair{0.0, 0.0};
     }
   }
   return cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
 }
 
 void EarlyReflections::Step(double& left, double& right, int32_t count) {
-  const Pair y0 = Read(taps_[0]);
+  const Pair y0 = Read(taps_[0], written_);
   Pair sum = {0.0, 0.0};
   for (int32_t j = 0; j < count; ++j) {
-    const Tap& tap = taps_[j];
     // Tap 1 repeats tap 0 whenever both started together.
-    const bool repeat =
-        j == 0 || (j == 1 && tap.delay == taps_[0].delay && tap.heardSince == taps_[0].heardSince);
-    const Pair y = repeat ? y0 : Read(tap);
-    const Pair e = y * tap.gain;
-    sum += Pair{e[1], e[1]} * Pair{0.25, 0.75} + Pair{e[0], e[0]} * Pair{0.75, 0.25};
+    const Pair y = j == 0 || RepeatsFirstTap(j) ? y0 : Read(taps_[j], written_);
+    sum += Spread(taps_[j], y);
   }
   double* slot = &ring_[2 * (written_ & ringMask_)];
   slot[0] = left;
@@ -80,4 +84,57 @@ void EarlyReflections::Step(double& left, double& right, int32_t count) {
   ++written_;
   left += sum[0];
   right += sum[1];
+}
+
+bool EarlyReflections::ReadsClearOfRun(int32_t frames, int32_t count) const {
+  // For its first frame the run's writes overwrite the slots from ringSize - frames + 1
+  // frames back on; a read reaches no further back than its tap's reach.
+  for (int32_t j = 0; j < count; ++j) {
+    if (taps_[j].reach + frames > ringSize_) return false;
+  }
+  return true;
+}
+
+void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t count) {
+  if (!ReadsClearOfRun(frames, count)) {
+    for (int32_t f = 0; f < frames; ++f)
+      Step(left[f], right[f], count);
+    return;
+  }
+  const int64_t first = written_;
+  for (int32_t f = 0; f < frames; ++f) {
+    double* slot = &ring_[2 * ((first + f) & ringMask_)];
+    slot[0] = left[f];
+    slot[1] = right[f];
+  }
+  // Each frame's sum still adds the taps in order.
+  Pair sums[kMaxRun];
+  Pair firstTap[kMaxRun];
+  std::fill_n(sums, frames, Pair{0.0, 0.0});
+  for (int32_t j = 0; j < count; ++j) {
+    const Tap& tap = taps_[j];
+    if (RepeatsFirstTap(j)) {
+      for (int32_t f = 0; f < frames; ++f)
+        sums[f] += Spread(tap, firstTap[f]);
+      continue;
+    }
+    // The frames before `heardFrom` may read what the tap has not heard.
+    const int64_t heardFrom = tap.fullyHeardAfter - (first - tap.heardSince);
+    const int32_t checked = static_cast<int32_t>(std::clamp<int64_t>(heardFrom, 0, frames));
+    Pair* reads = j == 0 ? firstTap : nullptr;
+    auto read = [&]<bool kHeard>(int32_t from, int32_t to) {
+      for (int32_t f = from; f < to; ++f) {
+        const Pair y = Read<kHeard>(tap, first + f);
+        if (reads) reads[f] = y;
+        sums[f] += Spread(tap, y);
+      }
+    };
+    read.template operator()<false>(0, checked);
+    read.template operator()<true>(checked, frames);
+  }
+  written_ = first + frames;
+  for (int32_t f = 0; f < frames; ++f) {
+    left[f] += sums[f][0];
+    right[f] += sums[f][1];
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "engine/waveguide.h"
@@ -34,6 +35,12 @@ class EarlyReflections {
   // right in tap order.
   void Step(double& left, double& right, int32_t count);
 
+  static constexpr int32_t kMaxRun = 64;
+  // Up to kMaxRun frames in place, as that many Steps give them. Where no read reaches a
+  // slot the run overwrites, the run's inputs go in first and each tap then reads all its
+  // frames in one pass; otherwise frame by frame.
+  void Run(double* left, double* right, int32_t frames, int32_t count);
+
  private:
   using Pair = double __attribute__((vector_size(16)));
 
@@ -41,12 +48,30 @@ class EarlyReflections {
     double delay = 0.0;
     double gain = 0.0;
     int64_t heardSince = 0;  // frame count of the line when the tap came into use
-    // Once it has heard this many frames, everything the tap reads is its own: beyond two
-    // samples a read reaches ceil(delay) + 1 frames back, below that a full ring.
-    int64_t fullyHeardAfter = 0;
+    // How far back a read reaches, in frames: ceil(delay) + 1 beyond two samples. A shorter
+    // delay would reach round the ring into slots about to be overwritten, which hold audio
+    // of a full ring ago; it reads the newest three frames and silence beyond them instead.
+    int32_t reach = 3;
+    // Once it has heard this many frames, everything the tap reads is its own; never for a
+    // delay of two samples or less, which always needs the look for silence.
+    int64_t fullyHeardAfter = std::numeric_limits<int64_t>::max();
   };
 
-  [[gnu::always_inline]] Pair Read(const Tap& tap) const;
+  // The tap's read in the frame that writes frame number `written`; kHeard when the tap has
+  // heard all that read reaches.
+  template <bool kHeard = false>
+  [[gnu::always_inline]] Pair Read(const Tap& tap, int64_t written) const;
+  // The tap's reflection as it goes into the sums of left and right.
+  [[gnu::always_inline]] static Pair Spread(const Tap& tap, Pair y) {
+    const Pair e = y * tap.gain;
+    return Pair{e[1], e[1]} * Pair{0.25, 0.75} + Pair{e[0], e[0]} * Pair{0.75, 0.25};
+  }
+  bool RepeatsFirstTap(int32_t j) const {
+    return j == 1 && taps_[1].delay == taps_[0].delay && taps_[1].heardSince == taps_[0].heardSince;
+  }
+  // Whether writing `frames` frames ahead of the first `count` taps' reads leaves them
+  // reading what they would frame by frame.
+  bool ReadsClearOfRun(int32_t frames, int32_t count) const;
 
   // Left and right interleaved, so both sides of a tap come in one load.
   std::unique_ptr<double[]> ring_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -105,6 +106,59 @@ struct TrimmedLoop {
     }
   }
 
+  // The moving part of a filter held in locals for a run of steps: a loop over several
+  // filters then keeps their positions in registers, not in the filters. A free step is one
+  // where neither the trim nor the wrap falls, so it need not look for them.
+  struct Cursor {
+    static Cursor Of(TrimmedLoop& loop) {
+      return {&loop, loop.buffer, loop.position, loop.trimFrom_, loop.loopEnd_};
+    }
+    // Free steps from here on.
+    int32_t FreeSteps() const {
+      const int32_t limit = std::min(trimFrom, loopEnd - 1);
+      return limit > position ? limit - position : 0;
+    }
+    // The slot this step reads and writes; the trim moves first, as in a filter's step.
+    template <bool kFree>
+    [[gnu::always_inline]] double* Slot() {
+      if (!kFree && position >= trimFrom) [[unlikely]] {
+        loop->RetuneTrim();
+        loopEnd = loop->loopEnd_;
+      }
+      return buffer + position;
+    }
+    template <bool kFree>
+    [[gnu::always_inline]] void Advance() {
+      position += 1;
+      if (!kFree && position >= loopEnd) position = 0;
+    }
+    void Leave() const { loop->position = position; }
+
+    TrimmedLoop* loop;
+    double* buffer;
+    int32_t position;
+    int32_t trimFrom;
+    int32_t loopEnd;
+  };
+
+  // Steps a group of filters through `frames` frames, step<kFree>(j) for frame j: runs of
+  // free steps for all of them, the frames between one at a time with every look.
+  template <std::size_t kGroup, class Step>
+  [[gnu::always_inline]] static void RunFrames(const std::array<Cursor, kGroup>& cursors,
+                                               int32_t frames, Step step) {
+    for (int32_t j = 0; j < frames;) {
+      int32_t free = frames - j;
+      for (const Cursor& cursor : cursors)
+        free = std::min(free, cursor.FreeSteps());
+      if (free == 0) {
+        step.template operator()<false>(j++);
+        continue;
+      }
+      for (const int32_t end = j + free; j < end; ++j)
+        step.template operator()<true>(j);
+    }
+  }
+
   double* buffer = nullptr;
   int32_t length = 0;
   int32_t position = 0;
@@ -157,10 +211,21 @@ struct CombFilter : TrimmedLoop {
     return out;
   }
 
+  // Runs a side's combs over `frames` frames of `in`, adding their outputs to `wet` in comb
+  // order. Each comb's filter state is a chain of dependent operations from frame to frame,
+  // so a few combs go through the frames together to overlap their chains.
+  template <bool kSoftwareFlush>
+  static void RunSide(CombFilter* combs, int32_t count, const double* in, double* wet,
+                      int32_t frames);
+
   double feedback = 0.0;
   double filterStore = 0.0;
   double damp1 = 0.0;
   double damp2 = 0.0;
+
+ private:
+  template <int kGroup, bool kSoftwareFlush>
+  static void RunGroup(CombFilter* combs, const double* in, double* wet, int32_t frames);
 };
 
 struct AllpassFilter : TrimmedLoop {
@@ -174,5 +239,109 @@ struct AllpassFilter : TrimmedLoop {
     return y;
   }
 
+  // Runs a side's allpasses in series over `frames` frames of `signal`, in place.
+  template <bool kSoftwareFlush>
+  static void RunSide(AllpassFilter* allpasses, int32_t count, double* signal, int32_t frames);
+
   double feedback = 0.0;
+
+ private:
+  template <int kGroup, bool kSoftwareFlush>
+  static void RunGroup(AllpassFilter* allpasses, double* signal, int32_t frames);
 };
+
+// Calls run<g>(first, g) for groups of at most four filters, as even in size as they can be.
+template <class Run>
+[[gnu::always_inline]] inline void ForEachGroup(int32_t count, Run run) {
+  for (int32_t first = 0; first < count;) {
+    const int32_t groupsLeft = (count - first + 3) / 4;
+    const int32_t size = (count - first + groupsLeft - 1) / groupsLeft;
+    switch (size) {
+      case 1:
+        run.template operator()<1>(first);
+        break;
+      case 2:
+        run.template operator()<2>(first);
+        break;
+      case 3:
+        run.template operator()<3>(first);
+        break;
+      default:
+        run.template operator()<4>(first);
+        break;
+    }
+    first += size;
+  }
+}
+
+template <int kGroup, bool kSoftwareFlush>
+void CombFilter::RunGroup(CombFilter* combs, const double* in, double* wet, int32_t frames) {
+  // Locals, which the buffer writes cannot reach.
+  std::array<Cursor, kGroup> cursor;
+  std::array<double, kGroup> store, damp1, damp2, feedback;
+  for (int k = 0; k < kGroup; ++k) {
+    cursor[k] = Cursor::Of(combs[k]);
+    store[k] = combs[k].filterStore;
+    damp1[k] = combs[k].damp1;
+    damp2[k] = combs[k].damp2;
+    feedback[k] = combs[k].feedback;
+  }
+  RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
+    const double x = in[j];
+    double sum = wet[j];
+#pragma GCC unroll 4
+    for (int k = 0; k < kGroup; ++k) {
+      double* slot = cursor[k].template Slot<kFree>();
+      const double out = FlushSubnormal<kSoftwareFlush>(*slot);
+      store[k] = FlushSubnormal<kSoftwareFlush>(store[k] * damp1[k] + out * damp2[k]);
+      *slot = FlushSubnormal<kSoftwareFlush>(feedback[k] * store[k] + x);
+      cursor[k].template Advance<kFree>();
+      sum += out;
+    }
+    wet[j] = sum;
+  });
+  for (int k = 0; k < kGroup; ++k) {
+    cursor[k].Leave();
+    combs[k].filterStore = store[k];
+  }
+}
+
+template <bool kSoftwareFlush>
+void CombFilter::RunSide(CombFilter* combs, int32_t count, const double* in, double* wet,
+                         int32_t frames) {
+  ForEachGroup(count, [&]<int kGroup>(int32_t first) {
+    RunGroup<kGroup, kSoftwareFlush>(combs + first, in, wet, frames);
+  });
+}
+
+template <int kGroup, bool kSoftwareFlush>
+void AllpassFilter::RunGroup(AllpassFilter* allpasses, double* signal, int32_t frames) {
+  std::array<Cursor, kGroup> cursor;
+  std::array<double, kGroup> feedback;
+  for (int k = 0; k < kGroup; ++k) {
+    cursor[k] = Cursor::Of(allpasses[k]);
+    feedback[k] = allpasses[k].feedback;
+  }
+  RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
+    double x = signal[j];
+#pragma GCC unroll 4
+    for (int k = 0; k < kGroup; ++k) {
+      double* slot = cursor[k].template Slot<kFree>();
+      const double delayed = FlushSubnormal<kSoftwareFlush>(*slot);
+      *slot = FlushSubnormal<kSoftwareFlush>(delayed * feedback[k] + x);
+      cursor[k].template Advance<kFree>();
+      x = delayed - x;
+    }
+    signal[j] = x;
+  });
+  for (int k = 0; k < kGroup; ++k)
+    cursor[k].Leave();
+}
+
+template <bool kSoftwareFlush>
+void AllpassFilter::RunSide(AllpassFilter* allpasses, int32_t count, double* signal,
+                            int32_t frames) {
+  ForEachGroup(count, [&]<int kGroup>(int32_t first) {
+    RunGroup<kGroup, kSoftwareFlush>(allpasses + first, signal, frames);
+  });
+}

@@ -1,6 +1,6 @@
 // The polynomial approximations and argument reductions follow fdlibm, in double
 // arithmetic only: no extended precision, no fused multiply-add (the build turns
-// contraction off), and otherwise only ldexp, frexp, nearbyint and fmod, which are exact.
+// contraction off), and otherwise only ldexp, frexp and fmod, which are exact.
 //
 // Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
 // Developed at SunPro, a Sun Microsystems, Inc. business.
@@ -18,6 +18,15 @@ namespace {
 constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
 constexpr double kInvLn2 = 1.44269504088896338700e+00;
+
+// nearbyint in the default rounding mode for |x| <= 2^51, without a library call (the
+// baseline x86-64 instruction set has no rounding instruction): adding 1.5 · 2^52 leaves no
+// fraction bits, so the sum is rounded to a whole number, ties to even. Only the sign of a
+// zero result differs, and every caller multiplies it into a sum with a non-zero term.
+double RoundToWhole(double x) {
+  constexpr double kShift = 0x1.8p52;
+  return (x + kShift) - kShift;
+}
 
 // log(1 + f) - f for sqrt(2)/2 - 1 < f < sqrt(2) - 1, and the pieces Log needs.
 double LogOfMantissa(double m, int k) {
@@ -58,7 +67,7 @@ double LogSpecial(double x) {
 }
 
 // sin and cos on [-pi/4, pi/4]; y is the tail of the reduced argument.
-double KernelSin(double x, double y) {
+[[gnu::always_inline]] inline double KernelSin(double x, double y) {
   constexpr double kS1 = -1.66666666666666324348e-01;
   constexpr double kS2 = 8.33333333332248946124e-03;
   constexpr double kS3 = -1.98412698298579493134e-04;
@@ -71,7 +80,7 @@ double KernelSin(double x, double y) {
   return x - ((z * (0.5 * y - v * r) - y) - v * kS1);
 }
 
-double KernelCos(double x, double y) {
+[[gnu::always_inline]] inline double KernelCos(double x, double y) {
   constexpr double kC1 = 4.16666666666666019037e-02;
   constexpr double kC2 = -1.38888888888741095749e-03;
   constexpr double kC3 = 2.48015872894767294178e-05;
@@ -89,7 +98,7 @@ double KernelCos(double x, double y) {
 // reduction is exact while n has at most 20 bits. Larger phases are first taken modulo
 // the double nearest 2·pi (an exact remainder), which keeps them deterministic, with a
 // phase error of about 2e-16 of their size.
-int ReduceHalfPi(double x, double& y0, double& y1) {
+[[gnu::always_inline]] inline int ReduceHalfPi(double x, double& y0, double& y1) {
   constexpr double kTwoPi = 6.28318530717958647692e+00;
   if (std::fabs(x) > 0x1p20) x = std::fmod(x, kTwoPi);
   constexpr double kInvHalfPi = 6.36619772367581382433e-01;
@@ -99,7 +108,7 @@ int ReduceHalfPi(double x, double& y0, double& y1) {
   constexpr double kHalfPi2Tail = 2.02226624879595063154e-21;
   constexpr double kHalfPi3 = 2.02226624871116645580e-21;
   constexpr double kHalfPi3Tail = 8.47842766036889956997e-32;
-  const double n = std::nearbyint(x * kInvHalfPi);
+  const double n = RoundToWhole(x * kInvHalfPi);
   double r = x - n * kHalfPi1;
   double w = n * kHalfPi1Tail;
   double t = r;
@@ -127,7 +136,7 @@ double Exp(double x) {
   constexpr double kP3 = 6.61375632143793436117e-05;
   constexpr double kP4 = -1.65339022054652515390e-06;
   constexpr double kP5 = 4.13813679705723846039e-08;
-  const double n = std::nearbyint(x * kInvLn2);
+  const double n = RoundToWhole(x * kInvLn2);
   const double hi = x - n * kLn2Hi;
   const double lo = n * kLn2Lo;
   const double r = hi - lo;

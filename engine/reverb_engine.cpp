@@ -9,10 +9,6 @@
 namespace {
 
 constexpr double kInputGain = 0.015;
-// The shortest room the parameter steps allow, bounding the shortest early reflection.
-constexpr double kShortestRoom = 0.001;
-// Tap j + 1 of n reads at the first delay over 2^(j / n), j <= n - 2, so at most 2^(3/4) less.
-constexpr double kShortestTapShare = 0.5946035575013605;  // 2^(-3/4)
 
 int32_t FadeLengthFor(double sampleRate) {
   return std::max<int32_t>(1, static_cast<int32_t>(std::lround(sampleRate * 0.01)));
@@ -66,9 +62,10 @@ bool ReverbEngine::Prepare(double sampleRate) {
   if (sampleRate == preparedRate_) return true;
   preparedRate_ = 0.0;
   const double sr = sampleRate;
-  // The pre-delay reads silence where a short delay reaches past its newest sample.
+  // The pre-delay and the early reflections read silence where a short delay reaches past
+  // the newest sample.
   const int32_t preDelayRing = RingHolding(0.1 * sr);
-  const int32_t erRing = RingFor(kShortestRoom * 0.1 * sr * kShortestTapShare, 0.1 * sr);
+  const int32_t erRing = RingHolding(0.1 * sr);
   // The output delay starts a reset at 1.5 ms, then swings between 100 and 100 + 0.006 × rate.
   const int32_t outputRing =
       RingFor(std::min(0.0015 * sr, 100.0), std::max(0.0015 * sr, 100.0 + 0.006 * sr));

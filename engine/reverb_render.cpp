@@ -15,6 +15,7 @@ constexpr double kGateOnThresholdDb = -89.9;  // -90 dB switches the gate off
 constexpr bool kSoftwareFlush = !kHardwareFlushToZero;
 // Frames rendered stage by stage: short enough to stay in the first-level cache.
 constexpr int32_t kChunk = 64;
+static_assert(kChunk <= EarlyReflections::kMaxRun);
 
 // A NaN or infinity from upstream would stay in the delay lines for good; it enters
 // as silence instead.
@@ -114,7 +115,7 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     }
     const StereoBiquad hpfBefore = hpf_;
 
-    // Into the network: pre-delay, blend, early reflections and high-pass, frame by frame.
+    // Into the network: pre-delay and blend, then the early reflections and the high-pass.
     double netL[kChunk];
     double netR[kChunk];
     for (int32_t j = 0; j < n; ++j) {
@@ -145,40 +146,42 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
         R = pL;
       }
 
-      if (erOn) earlyReflections_.Step(L, R, erTaps);
-
-      if (hpfOn) hpf_.ProcessStereo(L, R);
       netL[j] = L;
       netR[j] = R;
     }
+    if (erOn) earlyReflections_.Run(netL, netR, n, erTaps);
+    if (hpfOn) hpf_.ProcessRun(netL, netR, n);
 
-    // The combs and allpasses one pair at a time over the chunk: each filter still takes its
+    // The combs and allpasses side by side over the chunk: each filter still takes its
     // frames in order, and every frame adds the combs in the same order, so the sums are
-    // the same bit for bit. The copies keep a pair's state out of reach of its buffer writes.
+    // the same bit for bit.
     double wetL[kChunk];
     double wetR[kChunk];
     std::fill_n(wetL, n, 0.0);
     std::fill_n(wetR, n, 0.0);
-    for (int32_t k = 0; k < combs; ++k) {
-      CombFilter left = combsLeft_[k];
-      CombFilter right = combsRight_[k];
-      for (int32_t j = 0; j < n; ++j) {
-        wetL[j] += left.Step<kSoftwareFlush>(netL[j]);
-        wetR[j] += right.Step<kSoftwareFlush>(netR[j]);
-      }
-      combsLeft_[k] = left;
-      combsRight_[k] = right;
+    CombFilter::RunSide<kSoftwareFlush>(combsLeft_.data(), combs, netL, wetL, n);
+    CombFilter::RunSide<kSoftwareFlush>(combsRight_.data(), combs, netR, wetR, n);
+    AllpassFilter::RunSide<kSoftwareFlush>(allpassesLeft_.data(), allpasses, wetL, n);
+    AllpassFilter::RunSide<kSoftwareFlush>(allpassesRight_.data(), allpasses, wetR, n);
+
+    // The output LFO moves the output delay a frame ahead of each read; its sine depends on
+    // nothing but the counter, so the chunk's delays come first in a loop of their own.
+    double delays[kChunk + 1];
+    int32_t lfoCounters[kChunk];
+    delays[0] = outputDelayLeft_.delay;
+    int32_t lfoCounter = outputLfoCounter_;
+    for (int32_t j = 0; j < n; ++j) {
+      lfoCounter += 1;
+      if (lfoCounter >= outputLfoWrap_) lfoCounter = 0;
+      lfoCounters[j] = lfoCounter;
+      const double m = pmath::Sin(lfoCounter / lfoDivisor);
+      delays[j + 1] = cwaveguide::ClampDelay((m * 0.003 + 0.003) * sr + 100.0);
     }
-    for (int32_t k = 0; k < allpasses; ++k) {
-      AllpassFilter left = allpassesLeft_[k];
-      AllpassFilter right = allpassesRight_[k];
-      for (int32_t j = 0; j < n; ++j) {
-        wetL[j] = left.Step<kSoftwareFlush>(wetL[j]);
-        wetR[j] = right.Step<kSoftwareFlush>(wetR[j]);
-      }
-      allpassesLeft_[k] = left;
-      allpassesRight_[k] = right;
-    }
+    // Past the first frame the output delay is at least 100 frames, longer than a chunk, so
+    // no read reaches a slot the chunk writes.
+    double delayedL[kChunk];
+    double delayedR[kChunk];
+    cwaveguide::ReadAheadPair(outputDelayLeft_, outputDelayRight_, delays, delayedL, delayedR, n);
 
     int32_t next = end;
     for (int32_t j = 0; j < n; ++j) {
@@ -206,18 +209,10 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
 
       if (shelfOn) highShelf_.ProcessStereo(wL, wR);
 
-      double oL = wL;
-      double oR = wR;
-      cwaveguide::FeedPair(outputDelayLeft_, outputDelayRight_, oL, oR);
-      oL *= densityCompensation_;
-      oR *= densityCompensation_;
-
-      outputLfoCounter_ += 1;
-      if (outputLfoCounter_ >= outputLfoWrap_) outputLfoCounter_ = 0;
-      const double m = pmath::Sin(outputLfoCounter_ / lfoDivisor);
-      const double outputDelay = (m * 0.003 + 0.003) * sr + 100.0;
-      outputDelayLeft_.SetDelay(outputDelay);
-      outputDelayRight_.SetDelay(outputDelay);
+      outputDelayLeft_.Write(wL, delayedL[j]);
+      outputDelayRight_.Write(wR, delayedR[j]);
+      double oL = delayedL[j] * densityCompensation_;
+      double oR = delayedR[j] * densityCompensation_;
 
       const double f = NextDensityFadeGain();
       oL *= f;
@@ -275,6 +270,10 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
         break;
       }
     }
+    const int32_t done = next - start;
+    outputLfoCounter_ = lfoCounters[done - 1];
+    outputDelayLeft_.delay = delays[done];
+    outputDelayRight_.delay = delays[done];
     start = next;
   }
 }

@@ -41,10 +41,14 @@ class StereoBiquad {
   void ClearMemories();
 
   void ProcessStereo(double& left, double& right) {
-    if (q_.Gliding() || frequency_.Gliding() || gain_.Gliding()) Advance();
+    if (Gliding()) Advance();
     left = left_.Process(left, coefficients_);
     right = right_.Process(right, coefficients_);
   }
+
+  // ProcessStereo over a run of frames in place. Once the glides have settled the
+  // coefficients stay put, and both channels go through as one two-lane computation.
+  void ProcessRun(double* left, double* right, int32_t frames);
 
   Coefficients coefficients() const { return coefficients_; }
   double FrequencyState() const { return frequency_.state; }
@@ -73,9 +77,13 @@ class StereoBiquad {
     double lastTarget = 0.0;
   };
 
-  struct ChannelMemory {
-    double Process(double x, const Coefficients& k) {
-      const double y = k.b1 * x1 + k.b0 * x + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+  bool Gliding() const { return q_.Gliding() || frequency_.Gliding() || gain_.Gliding(); }
+
+  // One channel's memories, or both as two lanes.
+  template <class T>
+  struct Memory {
+    T Process(T x, const Coefficients& k) {
+      const T y = k.b1 * x1 + k.b0 * x + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
       x2 = x1;
       x1 = x;
       y2 = y1;
@@ -83,8 +91,9 @@ class StereoBiquad {
       return y;
     }
 
-    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    T x1{}, x2{}, y1{}, y2{};
   };
+  using ChannelMemory = Memory<double>;
 
   BiquadType type_ = BiquadType::Peaking;
   double targetQ_ = 1.0;

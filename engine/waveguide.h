@@ -55,13 +55,40 @@ class cwaveguide {
   // Reads before it writes: a whole delay d returns the input of d calls earlier, and a delay
   // of 0 returns the sample written a full ring ago.
   double Feed(double x) {
-    const ReadAt at = ReadPosition(writeIndex, delay);
-    double taps[4] = {Tap(at.i - 1), Tap(at.i), Tap(at.i + 1), Tap(at.i + 2)};
-    if (silenceAhead && delay <= 2.0) SilenceAhead(writeIndex, at.i, taps);
-    const double y = Interpolate(taps[0], taps[1], taps[2], taps[3], at.f);
+    const double y = Read(writeIndex, delay);
+    Write(x, y);
+    return y;
+  }
+
+  // Feed in two halves for a run of frames whose reads all come before its writes: frame
+  // j's read at delays[j] into out[j], then each frame's Write in turn. Gives Feed's
+  // results as long as no read of frame j reaches back less than j frames, i.e. to a slot
+  // a frame before it in the run writes.
+  void ReadAhead(const double* delays, double* out, int32_t frames) const {
+    for (int32_t j = 0; j < frames; ++j)
+      out[j] = Read((writeIndex + j) & kIndexMask, delays[j]);
+  }
+  // What Feed writes after reading y.
+  void Write(double x, double y) {
     ring_[writeIndex & ringMask_] = y * feedback + x;
     writeIndex = (writeIndex + 1) & kIndexMask;
-    return y;
+  }
+
+  // ReadAhead for two lines that write in step (same write position, ring and rule, as the
+  // left and right lines of a stereo pair are), both at delays[j], in one pass; lines out of
+  // step are read one after the other.
+  static void ReadAheadPair(const cwaveguide& left, const cwaveguide& right, const double* delays,
+                            double* outLeft, double* outRight, int32_t frames) {
+    if (!InStep(left, right)) {
+      left.ReadAhead(delays, outLeft, frames);
+      right.ReadAhead(delays, outRight, frames);
+      return;
+    }
+    for (int32_t j = 0; j < frames; ++j) {
+      const Pair y = ReadPair(left, right, (left.writeIndex + j) & kIndexMask, delays[j]);
+      outLeft[j] = y[0];
+      outRight[j] = y[1];
+    }
   }
 
   // Feeds two lines that read at the same place (same delay, same write position and rule,
@@ -70,17 +97,12 @@ class cwaveguide {
   // fed one after the other.
   [[gnu::always_inline]] static void FeedPair(cwaveguide& left, cwaveguide& right,
                                               double& inOutLeft, double& inOutRight) {
-    if (left.writeIndex != right.writeIndex || left.delay != right.delay ||
-        left.ringMask_ != right.ringMask_ || left.silenceAhead != right.silenceAhead) {
+    if (!InStep(left, right) || left.delay != right.delay) {
       inOutLeft = left.Feed(inOutLeft);
       inOutRight = right.Feed(inOutRight);
       return;
     }
-    const ReadAt at = ReadPosition(left.writeIndex, left.delay);
-    auto tap = [&](int32_t i) { return Pair{left.Tap(i), right.Tap(i)}; };
-    Pair taps[4] = {tap(at.i - 1), tap(at.i), tap(at.i + 1), tap(at.i + 2)};
-    if (left.silenceAhead && left.delay <= 2.0) SilenceAhead(left.writeIndex, at.i, taps);
-    const Pair y = Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
+    const Pair y = ReadPair(left, right, left.writeIndex, left.delay);
     const Pair written = y * Pair{left.feedback, right.feedback} + Pair{inOutLeft, inOutRight};
     left.ring_[left.writeIndex & left.ringMask_] = written[0];
     right.ring_[right.writeIndex & right.ringMask_] = written[1];
@@ -133,6 +155,28 @@ class cwaveguide {
   static_assert((kRingSize & kIndexMask) == 0, "the index wrap relies on a power-of-two ring");
 
   double Tap(int32_t i) const { return ring_[i & ringMask_]; }
+
+  // The interpolated read at `delay` of a line about to write at `at`.
+  [[gnu::always_inline]] double Read(int32_t at, double delay) const {
+    const ReadAt r = ReadPosition(at, delay);
+    double taps[4] = {Tap(r.i - 1), Tap(r.i), Tap(r.i + 1), Tap(r.i + 2)};
+    if (silenceAhead && delay <= 2.0) SilenceAhead(at, r.i, taps);
+    return Interpolate(taps[0], taps[1], taps[2], taps[3], r.f);
+  }
+
+  static bool InStep(const cwaveguide& left, const cwaveguide& right) {
+    return left.writeIndex == right.writeIndex && left.ringMask_ == right.ringMask_ &&
+           left.silenceAhead == right.silenceAhead;
+  }
+  // Read for both lines of a pair in step, as one two-lane computation.
+  [[gnu::always_inline]] static Pair ReadPair(const cwaveguide& left, const cwaveguide& right,
+                                              int32_t at, double delay) {
+    const ReadAt r = ReadPosition(at, delay);
+    auto tap = [&](int32_t i) { return Pair{left.Tap(i), right.Tap(i)}; };
+    Pair taps[4] = {tap(r.i - 1), tap(r.i), tap(r.i + 1), tap(r.i + 2)};
+    if (left.silenceAhead && delay <= 2.0) SilenceAhead(at, r.i, taps);
+    return Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{r.f, r.f});
+  }
 
   // Taps i - 1 … i + 2 of a read at a delay of 2 or less: only the newest three samples are
   // behind the write position.

@@ -10,8 +10,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -282,10 +284,37 @@ double KiBPerInstance(testhost::Module& module, double rate, bool activate) {
   return perInstance;
 }
 
+// Runs a candidate for `blocks` blocks, out of line so that an instruction count names it.
+template <class Candidate>
+[[gnu::noinline]] void RunBlocks(Candidate& candidate, int blocks) {
+  for (int i = 0; i < blocks; ++i)
+    candidate.Process();
+}
+
+// Time on this shared machine is too noisy to show a few ns; instructions are not. Each of
+// the defaults and everything on, through `process` and the engine alone, `blocks` blocks;
+// under callgrind the inclusive counts of RunBlocks<Session> and RunBlocks<EngineAlone>,
+// over 2 × blocks × 512 frames, give what `process` adds per frame.
+void RunForCount(testhost::Module& module, int blocks) {
+  Session defaults(module, kRate, {});
+  Session everythingOn(module, kRate, kEverythingOn);
+  EngineAlone engineDefaults(EngineSettings{}.ToValues());
+  EngineAlone engineEverythingOn(EverythingOnValues());
+  RunBlocks(defaults, blocks);
+  RunBlocks(everythingOn, blocks);
+  RunBlocks(engineDefaults, blocks);
+  RunBlocks(engineEverythingOn, blocks);
+  std::printf("%d blocks of %u frames each for the defaults and everything on\n", blocks, kBlock);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   testhost::InitialisedModule module;
+  if (argc == 3 && std::string_view(argv[1]) == "--count") {
+    RunForCount(module, std::atoi(argv[2]));
+    return 0;
+  }
 
   PlainReverb plain;
   const std::vector<double> l = Noise(1), r = Noise(2);

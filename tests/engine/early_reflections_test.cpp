@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -14,7 +15,8 @@
 
 namespace {
 
-// Every tap on two full lines of its own, fed as the engine fed them.
+// Every tap on two full lines of its own that read silence past their newest sample, fed as
+// the engine fed them.
 class SeparateLines {
  public:
   void Start(int first, int end) {
@@ -48,8 +50,10 @@ class SeparateLines {
   using Lines = std::array<std::unique_ptr<cwaveguide>, EarlyReflections::kTaps>;
   static Lines Make() {
     Lines lines;
-    for (auto& line : lines)
+    for (auto& line : lines) {
       line = std::make_unique<cwaveguide>();
+      line->silenceAhead = true;
+    }
     return lines;
   }
   Lines left_ = Make();
@@ -58,8 +62,18 @@ class SeparateLines {
 };
 
 TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
-  // A full ring for delays down to one sample, a small one for delays from 2.5 samples on.
-  for (const auto& [ring, shortest] : {std::pair{cwaveguide::kRingSize, 1.0}, {8192, 2.5}}) {
+  struct Case {
+    int ring;
+    double shortest;
+    double firstLow, firstHigh;  // the range of the first, longest tap
+    double changeChance;         // of a settings change at a block start
+  };
+  // Delays from one sample on; taps of one to three samples held long enough to go round a
+  // small ring many times, where a short delay would read what the ring held a lap ago; and
+  // taps that reach nearly a whole small ring, so a run's writes come close to their reads.
+  for (const auto& [ring, shortest, firstLow, firstHigh, changeChance] :
+       {Case{8192, 1.0, 1.0, 4800.0, 0.3}, Case{256, 1.0, 1.0, 3.0, 0.02},
+        Case{8192, 2.5, 8100.0, 8189.0, 0.02}}) {
     SCOPED_TRACE(ring);
     std::mt19937_64 random(ring);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -70,7 +84,7 @@ TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
     int inUse = EarlyReflections::kTaps;
     for (int64_t frame = 0; frame < 400000;) {
       // "ER Density" and "ER Level" at a block start: taps come into use, or all go.
-      if (unit(random) < 0.3) {
+      if (unit(random) < changeChance) {
         const int density = static_cast<int>(random() % 9);
         const bool on = density > 0 && unit(random) < 0.8;
         const int used = on ? density : 0;
@@ -79,7 +93,7 @@ TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
           separate.Start(inUse, used);
         }
         inUse = used;
-        const double first = shortest + unit(random) * (4800.0 - shortest);
+        const double first = firstLow + unit(random) * (firstHigh - firstLow);
         for (int j = 0; j < EarlyReflections::kTaps; ++j) {
           const double delay = j <= 1 ? first : shortest + unit(random) * (first - shortest);
           const double gain = unit(random);
@@ -88,15 +102,30 @@ TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
         }
       }
       const int frames = 1 + static_cast<int>(random() % (unit(random) < 0.02 ? 100000 : 700));
-      for (int i = 0; i < frames; ++i, ++frame) {
-        const double x = unit(random) - 0.5;
-        const double y = unit(random) - 0.5;
-        if (inUse == 0) continue;
-        double sharedL = x, sharedR = y, separateL = x, separateR = y;
-        shared.Step(sharedL, sharedR, inUse);
-        separate.Step(separateL, separateR, inUse);
-        ASSERT_EQ(std::bit_cast<uint64_t>(sharedL), std::bit_cast<uint64_t>(separateL)) << frame;
-        ASSERT_EQ(std::bit_cast<uint64_t>(sharedR), std::bit_cast<uint64_t>(separateR)) << frame;
+      for (int i = 0; i < frames;) {
+        // The shared lines take runs of frames, the separate ones a frame at a time.
+        constexpr int kMaxRun = EarlyReflections::kMaxRun;
+        const int run = std::min(frames - i, 1 + static_cast<int>(random() % kMaxRun));
+        std::array<double, kMaxRun> sharedL, sharedR;
+        for (int k = 0; k < run; ++k) {
+          sharedL[k] = unit(random) - 0.5;
+          sharedR[k] = unit(random) - 0.5;
+        }
+        const std::array<double, kMaxRun> inL = sharedL, inR = sharedR;
+        i += run;
+        if (inUse == 0) {
+          frame += run;
+          continue;
+        }
+        shared.Run(sharedL.data(), sharedR.data(), run, inUse);
+        for (int k = 0; k < run; ++k, ++frame) {
+          double separateL = inL[k], separateR = inR[k];
+          separate.Step(separateL, separateR, inUse);
+          ASSERT_EQ(std::bit_cast<uint64_t>(sharedL[k]), std::bit_cast<uint64_t>(separateL))
+              << frame;
+          ASSERT_EQ(std::bit_cast<uint64_t>(sharedR[k]), std::bit_cast<uint64_t>(separateR))
+              << frame;
+        }
       }
     }
   }

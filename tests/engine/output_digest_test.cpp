@@ -2,9 +2,9 @@
 // lines switched in and out of use, resets, hostile input, every port configuration and
 // the usual sample rates. The digests were recorded when the engine began computing its
 // transcendental functions itself, so that every platform renders the same bits; any
-// change to a single output bit shows up here. The sessions in which a pre-delay under two
-// samples had run for a full ring were recorded again once such a pre-delay stopped
-// replaying the audio of a full ring ago.
+// change to a single output bit shows up here. The sessions in which a pre-delay, and
+// later an early reflection, under two samples had run for a full ring were recorded again
+// once such a delay stopped replaying the audio of a full ring ago.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -205,7 +205,7 @@ uint64_t SessionDigest(const Configuration& configuration, double rate, uint64_t
 constexpr uint64_t kDigests[kRates.size()][kConfigurations.size()] = {
     {0x4fa88f954523f537, 0x7e70ed0e957eaa47, 0x1576ae4dbe3f04e4, 0xb5f75629c6b2f05,
      0x4dbaa3b3b0820325, 0x193e9d3294ab023b, 0x496303622783b683, 0xadc8ddcd844bf2db,
-     0x823f40a4d71fb229},
+     0x77a194c691643579},
     {0x5eedbd18523bfff6, 0xfeb2b9948f7f6e56, 0x793fd470ae85839b, 0x197a671453e1f312,
      0xa90841c46a5b8ff3, 0x592b369c1b52cd1f, 0xa7e5ef37a2f693e3, 0x2043247c5af31d25,
      0xffa111f85a0fbc44},

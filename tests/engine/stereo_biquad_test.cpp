@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,30 @@ TEST(StereoBiquadTest, ProcessingGlidesOneStepPerFrameUntilSettled) {
   // Recomputed along the way: within the 1e-4 tolerance of a direct design at 2 kHz.
   ExpectNear(filter.coefficients(),
              MakeSettled(BiquadType::HighPass, 2000.0, 0.0, 1.0).coefficients(), 1e-4);
+}
+
+TEST(StereoBiquadTest, ARunGivesFrameByFrameResultsBitForBitAcrossTheEndOfAGlide) {
+  StereoBiquad byFrame = MakeSettled(BiquadType::HighPass, 1000.0, 0.0, 1.0);
+  byFrame.SetFrequency(2000.0);
+  StereoBiquad byRun = byFrame;
+  // Runs of 64 over a glide that settles part way through one of them, then settled runs.
+  std::vector<double> left(64), right(64);
+  uint32_t seed = 1;
+  for (int run = 0; run < 80; ++run) {
+    for (int j = 0; j < 64; ++j) {
+      seed = seed * 1664525u + 1013904223u;
+      left[j] = static_cast<double>(seed >> 8) / 8388608.0 - 1.0;
+      right[j] = left[j] * -0.5;
+    }
+    std::vector<double> runLeft = left, runRight = right;
+    byRun.ProcessRun(runLeft.data(), runRight.data(), 64);
+    for (int j = 0; j < 64; ++j) {
+      byFrame.ProcessStereo(left[j], right[j]);
+      ASSERT_EQ(std::bit_cast<uint64_t>(runLeft[j]), std::bit_cast<uint64_t>(left[j])) << run;
+      ASSERT_EQ(std::bit_cast<uint64_t>(runRight[j]), std::bit_cast<uint64_t>(right[j])) << run;
+    }
+  }
+  EXPECT_EQ(byRun.FrequencyState(), byFrame.FrequencyState());
 }
 
 TEST(StereoBiquadTest, AdvanceRecomputesOnlyBeyondItsTolerances) {
