@@ -70,6 +70,40 @@ template <bool kHeard>
   return cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
 }
 
+template <class Sink>
+[[gnu::always_inline]] inline void EarlyReflections::ReadHeard(const Tap& tap, int64_t first,
+                                                               int32_t from, int32_t to,
+                                                               Sink sink) const {
+  if (from >= to) return;
+  auto position = [&](int32_t f) {
+    const int32_t own = static_cast<int32_t>((first + f - tap.heardSince) & cwaveguide::kIndexMask);
+    return cwaveguide::ReadPosition(own, tap.delay);
+  };
+  // Frame by frame the read moves on by one slot with the same fraction, unless it wraps
+  // round the line or crosses a power of two, where rounding may give another fraction.
+  // The fraction only coarsens as the position grows, so equal fractions and slots one
+  // apart at the first and last frame mean the same for every frame between.
+  const cwaveguide::ReadAt a = position(from), z = position(to - 1);
+  if (z.f != a.f || z.i - a.i != to - 1 - from) {
+    for (int32_t f = from; f < to; ++f)
+      sink(f, Read<true>(tap, first + f));
+    return;
+  }
+  const int32_t start = static_cast<int32_t>(tap.heardSince & ringMask_) + a.i - 1;
+  const Pair fraction = {a.f, a.f};
+  for (int32_t f = from; f < to; ++f) {
+    const int32_t slot = (start + f - from) & ringMask_;
+    Pair taps[4];
+    if (slot <= ringMask_ - 3) [[likely]] {
+      std::memcpy(taps, &ring_[2 * slot], sizeof taps);
+    } else {
+      for (int32_t k = 0; k < 4; ++k)
+        std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
+    }
+    sink(f, cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], fraction));
+  }
+}
+
 void EarlyReflections::Step(double& left, double& right, int32_t count) {
   const Pair y0 = Read(taps_[0], written_);
   Pair sum = {0.0, 0.0};
@@ -122,15 +156,13 @@ void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t 
     const int64_t heardFrom = tap.fullyHeardAfter - (first - tap.heardSince);
     const int32_t checked = static_cast<int32_t>(std::clamp<int64_t>(heardFrom, 0, frames));
     Pair* reads = j == 0 ? firstTap : nullptr;
-    auto read = [&]<bool kHeard>(int32_t from, int32_t to) {
-      for (int32_t f = from; f < to; ++f) {
-        const Pair y = Read<kHeard>(tap, first + f);
-        if (reads) reads[f] = y;
-        sums[f] += Spread(tap, y);
-      }
+    auto add = [&](int32_t f, Pair y) {
+      if (reads) reads[f] = y;
+      sums[f] += Spread(tap, y);
     };
-    read.template operator()<false>(0, checked);
-    read.template operator()<true>(checked, frames);
+    for (int32_t f = 0; f < checked; ++f)
+      add(f, Read(tap, first + f));
+    ReadHeard(tap, first, checked, frames, add);
   }
   written_ = first + frames;
   for (int32_t f = 0; f < frames; ++f) {

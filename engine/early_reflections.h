@@ -61,6 +61,11 @@ class EarlyReflections {
   // heard all that read reaches.
   template <bool kHeard = false>
   [[gnu::always_inline]] Pair Read(const Tap& tap, int64_t written) const;
+  // Reads of frames from … to - 1 of a run whose first frame writes frame number `first`,
+  // for a tap that has heard all they reach, each handed to sink(frame, read).
+  template <class Sink>
+  [[gnu::always_inline]] void ReadHeard(const Tap& tap, int64_t first, int32_t from, int32_t to,
+                                        Sink sink) const;
   // The tap's reflection as it goes into the sums of left and right.
   [[gnu::always_inline]] static Pair Spread(const Tap& tap, Pair y) {
     const Pair e = y * tap.gain;
