@@ -66,8 +66,16 @@ std::vector<uint32_t> EditorSession::Snapshot(double scale, uint32_t& width,
   return pixels;
 }
 
-GestureCounts Gestures(const OutputEvents& out, clap_id param) {
-  GestureCounts counts;
+GestureCounts EditorSession::GestureUntilEnd(clap_id param) {
+  GestureCounts counts = Gestures(Flush(), param);
+  for (int waited = 0; counts.ends == 0 && waited < 1000; waited += 10) {
+    Run(10);
+    counts = Gestures(Flush(), param, counts);
+  }
+  return counts;
+}
+
+GestureCounts Gestures(const OutputEvents& out, clap_id param, GestureCounts counts) {
   for (std::size_t i = 0; i < out.Size(); ++i) {
     const uint16_t type = out.Header(i).type;
     if (type == CLAP_EVENT_PARAM_GESTURE_BEGIN &&

@@ -9,6 +9,11 @@
 
 namespace testhost {
 
+// Gestures and values the host received for one parameter.
+struct GestureCounts {
+  int begins = 0, values = 0, ends = 0;
+  bool ordered = true;  // every value between the begin and the end
+};
 // One Halvern instance with the editor's gui extension, initialised, not activated.
 // Used by tests and benchmarks alike, so it reports failures by its answers.
 class EditorSession {
@@ -30,6 +35,9 @@ class EditorSession {
   double Value(clap_id param) const;
   // Gesture and value events the plug-in queued for the host, as a flush delivers them.
   OutputEvents Flush() const;
+  // Runs the main loop and flushes until the parameter's gesture has ended (at most a
+  // second: a loaded machine may be slow to deliver the release), counting what came.
+  GestureCounts GestureUntilEnd(clap_id param);
   // The editor drawn off screen at the scale, as the snapshot extension renders it, in
   // BGR words (alpha cleared).
   std::vector<uint32_t> Snapshot(double scale, uint32_t& width, uint32_t& height) const;
@@ -43,11 +51,7 @@ class EditorSession {
   bool initialised_ = false;
 };
 
-// Gestures and values the host received for one parameter.
-struct GestureCounts {
-  int begins = 0, values = 0, ends = 0;
-  bool ordered = true;  // every value between the begin and the end
-};
-GestureCounts Gestures(const OutputEvents& out, clap_id param);
+// Counts the events of one flush, continuing from what earlier flushes counted.
+GestureCounts Gestures(const OutputEvents& out, clap_id param, GestureCounts counts = {});
 
 }  // namespace testhost

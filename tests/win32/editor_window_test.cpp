@@ -95,7 +95,7 @@ TEST(EditorWindow, AFaderDragGivesOneGestureWithValuesAndTheWindowShowsTheNewVal
     parent.Release(x, y - 60);
     session.Run(60);
 
-    const GestureCounts fader = testhost::Gestures(session.Flush(), kPredelay);
+    const GestureCounts fader = session.GestureUntilEnd(kPredelay);
     EXPECT_EQ(fader.begins, 1);
     EXPECT_EQ(fader.ends, 1);
     EXPECT_GE(fader.values, 1);

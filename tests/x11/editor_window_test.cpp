@@ -124,7 +124,7 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
     const double before = session.Value(kPredelay);
     Drag(session, parent, x11test::Px(predelay.x + 11), x11test::Px(predelay.HandleCentre(0.0) - 1),
          0, -60);
-    const GestureCounts fader = testhost::Gestures(session.Flush(), kPredelay);
+    const GestureCounts fader = session.GestureUntilEnd(kPredelay);
     EXPECT_EQ(fader.begins, 1);
     EXPECT_EQ(fader.ends, 1);
     EXPECT_GE(fader.values, 1);
@@ -135,12 +135,12 @@ TEST_F(EditorWindow, DragsGiveOneGestureWithValuesWhateverPacesTheEditor) {
     const double attackBefore = session.Value(kAttack);
     const int knobX = x11test::Px(attack.x + 17), knobY = x11test::Px(attack.y + 17);
     Drag(session, parent, knobX, knobY, 0, -40);
+    const GestureCounts knob = session.GestureUntilEnd(kAttack);
     // The hidden pointer was held where the drag began, so no drag meets a screen edge.
     int pointerX = 0, pointerY = 0;
     parent.PointerAt(pointerX, pointerY);
     EXPECT_EQ(pointerX, knobX);
     EXPECT_EQ(pointerY, knobY);
-    const GestureCounts knob = testhost::Gestures(session.Flush(), kAttack);
     EXPECT_EQ(knob.begins, 1);
     EXPECT_EQ(knob.ends, 1);
     EXPECT_GE(knob.values, 1);
