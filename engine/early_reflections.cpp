@@ -41,6 +41,15 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   t.fullyHeardAfter = beyondTwo ? t.reach : std::numeric_limits<int64_t>::max();
 }
 
+[[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot, Pair (&taps)[4]) const {
+  if (slot <= ringMask_ - 3) [[likely]] {
+    std::memcpy(taps, &ring_[2 * slot], sizeof taps);
+  } else {
+    for (int32_t k = 0; k < 4; ++k)
+      std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
+  }
+}
+
 template <bool kHeard>
 [[gnu::always_inline]] inline EarlyReflections::Pair EarlyReflections::Read(const Tap& tap,
                                                                             int64_t written) const {
@@ -51,15 +60,8 @@ template <bool kHeard>
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
   // Position p of the tap's own line is slot heardSince + p of the shared one.
   const int32_t base = static_cast<int32_t>(tap.heardSince & ringMask_) + at.i;
-  // The four frames side by side, unless the ring wraps among them.
-  const int32_t slot = (base - 1) & ringMask_;
   Pair taps[4];
-  if (slot <= ringMask_ - 3) [[likely]] {
-    std::memcpy(taps, &ring_[2 * slot], sizeof taps);
-  } else {
-    for (int32_t k = 0; k < 4; ++k)
-      std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
-  }
+  LoadFour((base - 1) & ringMask_, taps);
   if (!kHeard && heard < tap.fullyHeardAfter) {
     // What the tap did not hear is the silence its own line held.
     const int64_t newest = std::min<int64_t>(heard, tap.reach);
@@ -92,14 +94,8 @@ template <class Sink>
   const int32_t start = static_cast<int32_t>(tap.heardSince & ringMask_) + a.i - 1;
   const Pair fraction = {a.f, a.f};
   for (int32_t f = from; f < to; ++f) {
-    const int32_t slot = (start + f - from) & ringMask_;
     Pair taps[4];
-    if (slot <= ringMask_ - 3) [[likely]] {
-      std::memcpy(taps, &ring_[2 * slot], sizeof taps);
-    } else {
-      for (int32_t k = 0; k < 4; ++k)
-        std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
-    }
+    LoadFour((start + f - from) & ringMask_, taps);
     sink(f, cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], fraction));
   }
 }

@@ -57,6 +57,9 @@ class EarlyReflections {
     int64_t fullyHeardAfter = std::numeric_limits<int64_t>::max();
   };
 
+  // Frames slot … slot + 3 of the ring, both sides each: side by side, unless the ring
+  // wraps among them.
+  [[gnu::always_inline]] void LoadFour(int32_t slot, Pair (&taps)[4]) const;
   // The tap's read in the frame that writes frame number `written`; kHeard when the tap has
   // heard all that read reaches.
   template <bool kHeard = false>
