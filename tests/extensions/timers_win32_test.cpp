@@ -20,13 +20,6 @@ int Ticks(const Plugin& plugin) {
   return probe::Of(plugin.get())->IdleTicks();
 }
 
-// Runs the message loop for about `ms` milliseconds.
-void PumpFor(DWORD ms) {
-  const ULONGLONG end = GetTickCount64() + ms;
-  while (GetTickCount64() < end)
-    testhost::DispatchThreadTimers();
-}
-
 TEST(IdleTimer, RunsInTheMainThreadsMessageLoop) {
   for (Offer timerSupport : {Offer::Absent, Offer::Full}) {
     SCOPED_TRACE(timerSupport == Offer::Absent ? "no timer-support" : "timer-support");
@@ -48,13 +41,13 @@ TEST(IdleTimer, InstancesTickOnTheirOwnTimersUntilDestroyed) {
   Plugin b(module, host);
   ASSERT_TRUE(a->init(a.get()));
   ASSERT_TRUE(b->init(b.get()));
-  PumpFor(200);
+  testhost::DispatchMessagesFor(200);
   EXPECT_GE(Ticks(a), 2);
   EXPECT_GE(Ticks(b), 2);
 
   a.Destroy();
   const int ticks = Ticks(b);
-  PumpFor(200);
+  testhost::DispatchMessagesFor(200);
   EXPECT_GT(Ticks(b), ticks);
 }
 
