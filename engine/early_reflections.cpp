@@ -2,26 +2,69 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 
+namespace er {
+namespace {
+using Pair = double __attribute__((vector_size(16)));
+}  // namespace
+
+void AddTapRunBaseline(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+                       const RunSums& sums, bool keepReads) {
+  AddTapRun<Pair>(sides, mask, run, sums, keepReads);
+}
+
+void AddRepeatedTapBaseline(const RunSums& sums, int32_t frames, double gain) {
+  AddRepeatedTap<Pair>(sums, frames, gain);
+}
+
+void DeriveRunBaseline(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames) {
+  DeriveRun<Pair>(sides, mask, first, frames);
+}
+
+}  // namespace er
+
+EarlyReflections::EarlyReflections()
+    : addTapRun_(er::AddTapRunBaseline),
+      addRepeatedTap_(er::AddRepeatedTapBaseline),
+      deriveRun_(er::DeriveRunBaseline) {
+#if defined(HALVERN_AVX_RUNS)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx")) {
+    addTapRun_ = er::AddTapRunAvx;
+    addRepeatedTap_ = er::AddRepeatedTapAvx;
+    deriveRun_ = er::DeriveRunAvx;
+  }
+#endif
+}
+
 bool EarlyReflections::Resize(int32_t ringSize) {
   if (ringSize != ringSize_) {
-    ring_.reset();
+    storage_.reset();
+    sides_[0] = sides_[1] = {};
     ringSize_ = 0;
     ringMask_ = 0;
-    ring_.reset(new (std::nothrow) double[2 * static_cast<std::size_t>(ringSize)]);
-    if (!ring_) return false;
+    // Per side: the samples and the three parts of a read.
+    storage_.reset(new (std::nothrow) double[8 * static_cast<std::size_t>(ringSize)]);
+    if (!storage_) return false;
     ringSize_ = ringSize;
     ringMask_ = ringSize - 1;
+    double* plane = storage_.get();
+    for (er::Plane& side : sides_) {
+      for (double** part : {&side.x, &side.quadratic, &side.cubic, &side.linear}) {
+        *part = plane;
+        plane += ringSize;
+      }
+    }
   }
   Clear();
   return true;
 }
 
 void EarlyReflections::Clear() {
-  std::fill_n(ring_.get(), 2 * static_cast<std::size_t>(ringSize_), 0.0);
+  // Silence is its own parts.
+  std::fill_n(storage_.get(), 8 * static_cast<std::size_t>(ringSize_), 0.0);
   written_ = 0;
   for (Tap& tap : taps_)
     tap.heardSince = 0;
@@ -41,13 +84,19 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   t.fullyHeardAfter = beyondTwo ? t.reach : std::numeric_limits<int64_t>::max();
 }
 
-[[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot, Pair (&taps)[4]) const {
-  if (slot <= ringMask_ - 3) [[likely]] {
-    std::memcpy(taps, &ring_[2 * slot], sizeof taps);
-  } else {
-    for (int32_t k = 0; k < 4; ++k)
-      std::memcpy(&taps[k], &ring_[2 * ((slot + k) & ringMask_)], sizeof taps[k]);
+[[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot,
+                                                               Pair (&taps)[4]) const {
+  for (int32_t k = 0; k < 4; ++k) {
+    const int32_t at = (slot + k - 1) & ringMask_;
+    taps[k] = Pair{sides_[0].x[at], sides_[1].x[at]};
   }
+}
+
+[[gnu::always_inline]] inline void EarlyReflections::WriteSamples(int64_t frame, double left,
+                                                                   double right) {
+  const int32_t slot = static_cast<int32_t>(frame & ringMask_);
+  sides_[0].x[slot] = left;
+  sides_[1].x[slot] = right;
 }
 
 template <bool kHeard>
@@ -59,23 +108,31 @@ template <bool kHeard>
   const int32_t own = static_cast<int32_t>(heard & kIndexMask);
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
   // Position p of the tap's own line is slot heardSince + p of the shared one.
-  const int32_t base = static_cast<int32_t>(tap.heardSince & ringMask_) + at.i;
+  const int32_t slot = (static_cast<int32_t>(tap.heardSince & ringMask_) + at.i) & ringMask_;
+  if (kHeard || ReadsParts(tap, heard)) {
+    return Pair{er::ReadPlane(sides_[0], slot, at.f), er::ReadPlane(sides_[1], slot, at.f)};
+  }
   Pair taps[4];
-  LoadFour((base - 1) & ringMask_, taps);
-  if (!kHeard && heard < tap.fullyHeardAfter) {
-    // What the tap did not hear is the silence its own line held.
-    const int64_t newest = std::min<int64_t>(heard, tap.reach);
-    for (int32_t k = 0; k < 4; ++k) {
-      if (cwaveguide::Age(own, at.i + k - 1) > newest) taps[k] = Pair{0.0, 0.0};
-    }
+  LoadFour(slot, taps);
+  // What the tap did not hear is the silence its own line held.
+  const int64_t newest = std::min<int64_t>(heard, tap.reach);
+  for (int32_t k = 0; k < 4; ++k) {
+    if (cwaveguide::Age(own, at.i + k - 1) > newest) taps[k] = Pair{0.0, 0.0};
   }
   return cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{at.f, at.f});
 }
 
-template <class Sink>
-[[gnu::always_inline]] inline void EarlyReflections::ReadHeard(const Tap& tap, int64_t first,
-                                                               int32_t from, int32_t to,
-                                                               Sink sink) const {
+void EarlyReflections::AddRead(const er::RunSums& sums, int32_t f, Pair y, double gain,
+                               bool keepRead) {
+  if (keepRead) {
+    sums.firstLeft[f] = y[0];
+    sums.firstRight[f] = y[1];
+  }
+  er::Reflect(y[0], y[1], gain, sums.left[f], sums.right[f]);
+}
+
+void EarlyReflections::AddHeard(const Tap& tap, int64_t first, int32_t from, int32_t to,
+                                const er::RunSums& sums, bool keepReads) const {
   if (from >= to) return;
   auto position = [&](int32_t f) {
     const int32_t own = static_cast<int32_t>((first + f - tap.heardSince) & cwaveguide::kIndexMask);
@@ -88,32 +145,32 @@ template <class Sink>
   const cwaveguide::ReadAt a = position(from), z = position(to - 1);
   if (z.f != a.f || z.i - a.i != to - 1 - from) {
     for (int32_t f = from; f < to; ++f)
-      sink(f, Read<true>(tap, first + f));
+      AddRead(sums, f, Read<true>(tap, first + f), tap.gain, keepReads);
     return;
   }
-  const int32_t start = static_cast<int32_t>(tap.heardSince & ringMask_) + a.i - 1;
-  const Pair fraction = {a.f, a.f};
-  for (int32_t f = from; f < to; ++f) {
-    Pair taps[4];
-    LoadFour((start + f - from) & ringMask_, taps);
-    sink(f, cwaveguide::Interpolate(taps[0], taps[1], taps[2], taps[3], fraction));
-  }
+  const er::TapRun run = {static_cast<int32_t>(tap.heardSince & ringMask_) + a.i, to - from, a.f,
+                          tap.gain};
+  const er::RunSums tail = {sums.left + from, sums.right + from, sums.firstLeft + from,
+                             sums.firstRight + from};
+  addTapRun_(sides_, ringMask_, run, tail, keepReads);
 }
 
 void EarlyReflections::Step(double& left, double& right, int32_t count) {
   const Pair y0 = Read(taps_[0], written_);
-  Pair sum = {0.0, 0.0};
+  double sumLeft = 0.0;
+  double sumRight = 0.0;
   for (int32_t j = 0; j < count; ++j) {
     // Tap 1 repeats tap 0 whenever both started together.
     const Pair y = j == 0 || RepeatsFirstTap(j) ? y0 : Read(taps_[j], written_);
-    sum += Spread(taps_[j], y);
+    er::Reflect(y[0], y[1], taps_[j].gain, sumLeft, sumRight);
   }
-  double* slot = &ring_[2 * (written_ & ringMask_)];
-  slot[0] = left;
-  slot[1] = right;
+  WriteSamples(written_, left, right);
+  // The frame two back now has the samples its parts are made of.
+  for (const er::Plane& side : sides_)
+    er::DeriveFrames<double>(side, ringMask_, static_cast<int32_t>((written_ - 2) & ringMask_));
   ++written_;
-  left += sum[0];
-  right += sum[1];
+  left += sumLeft;
+  right += sumRight;
 }
 
 bool EarlyReflections::ReadsClearOfRun(int32_t frames, int32_t count) const {
@@ -132,37 +189,34 @@ void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t 
     return;
   }
   const int64_t first = written_;
-  for (int32_t f = 0; f < frames; ++f) {
-    double* slot = &ring_[2 * ((first + f) & ringMask_)];
-    slot[0] = left[f];
-    slot[1] = right[f];
-  }
-  // Each frame's sum still adds the taps in order.
-  Pair sums[kMaxRun];
-  Pair firstTap[kMaxRun];
-  std::fill_n(sums, frames, Pair{0.0, 0.0});
+  for (int32_t f = 0; f < frames; ++f)
+    WriteSamples(first + f, left[f], right[f]);
+  deriveRun_(sides_, ringMask_, static_cast<int32_t>((first - 2) & ringMask_), frames);
+  // Each frame's sums still add the taps in order.
+  double sumLeft[kMaxRun];
+  double sumRight[kMaxRun];
+  double firstLeft[kMaxRun];
+  double firstRight[kMaxRun];
+  std::fill_n(sumLeft, frames, 0.0);
+  std::fill_n(sumRight, frames, 0.0);
+  const er::RunSums sums = {sumLeft, sumRight, firstLeft, firstRight};
   for (int32_t j = 0; j < count; ++j) {
     const Tap& tap = taps_[j];
     if (RepeatsFirstTap(j)) {
-      for (int32_t f = 0; f < frames; ++f)
-        sums[f] += Spread(tap, firstTap[f]);
+      addRepeatedTap_(sums, frames, tap.gain);
       continue;
     }
     // The frames before `heardFrom` may read what the tap has not heard.
     const int64_t heardFrom = tap.fullyHeardAfter - (first - tap.heardSince);
     const int32_t checked = static_cast<int32_t>(std::clamp<int64_t>(heardFrom, 0, frames));
-    Pair* reads = j == 0 ? firstTap : nullptr;
-    auto add = [&](int32_t f, Pair y) {
-      if (reads) reads[f] = y;
-      sums[f] += Spread(tap, y);
-    };
+    const bool keepReads = j == 0;
     for (int32_t f = 0; f < checked; ++f)
-      add(f, Read(tap, first + f));
-    ReadHeard(tap, first, checked, frames, add);
+      AddRead(sums, f, Read(tap, first + f), tap.gain, keepReads);
+    AddHeard(tap, first, checked, frames, sums, keepReads);
   }
   written_ = first + frames;
   for (int32_t f = 0; f < frames; ++f) {
-    left[f] += sums[f][0];
-    right[f] += sums[f][1];
+    left[f] += sumLeft[f];
+    right[f] += sumRight[f];
   }
 }

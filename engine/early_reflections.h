@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/early_reflection_runs.h"
 #include "engine/waveguide.h"
 
 // The early reflections: up to eight taps per side, all read from one delay line per side
@@ -15,6 +16,8 @@
 class EarlyReflections {
  public:
   static constexpr int kTaps = 8;
+
+  EarlyReflections();
 
   // Never while processing: a cleared ring of `ringSize` frames (a power of two, at most
   // cwaveguide::kRingSize); false when there is no memory for it.
@@ -57,23 +60,24 @@ class EarlyReflections {
     int64_t fullyHeardAfter = std::numeric_limits<int64_t>::max();
   };
 
-  // Frames slot … slot + 3 of the ring, both sides each: side by side, unless the ring
-  // wraps among them.
+  // The samples of frames slot - 1 … slot + 2, both sides each.
   [[gnu::always_inline]] void LoadFour(int32_t slot, Pair (&taps)[4]) const;
-  // The tap's read in the frame that writes frame number `written`; kHeard when the tap has
-  // heard all that read reaches.
+  [[gnu::always_inline]] void WriteSamples(int64_t frame, double left, double right);
+  // Whether the tap has heard all its reads reach, so that they read the parts: a delay
+  // that reaches round the ring would take them from samples since overwritten.
+  bool ReadsParts(const Tap& tap, int64_t heard) const {
+    return heard >= tap.fullyHeardAfter && tap.reach <= ringSize_;
+  }
+  // The tap's read in the frame that writes frame number `written`; kHeard when the tap
+  // reads the parts.
   template <bool kHeard = false>
   [[gnu::always_inline]] Pair Read(const Tap& tap, int64_t written) const;
-  // Reads of frames from … to - 1 of a run whose first frame writes frame number `first`,
-  // for a tap that has heard all they reach, each handed to sink(frame, read).
-  template <class Sink>
-  [[gnu::always_inline]] void ReadHeard(const Tap& tap, int64_t first, int32_t from, int32_t to,
-                                        Sink sink) const;
-  // The tap's reflection as it goes into the sums of left and right.
-  [[gnu::always_inline]] static Pair Spread(const Tap& tap, Pair y) {
-    const Pair e = y * tap.gain;
-    return Pair{e[1], e[1]} * Pair{0.25, 0.75} + Pair{e[0], e[0]} * Pair{0.75, 0.25};
-  }
+  // A read added to frame f of the sums.
+  static void AddRead(const er::RunSums& sums, int32_t f, Pair y, double gain, bool keepRead);
+  // Frames from … to - 1 of a run whose first frame writes frame number `first`, for a tap
+  // that reads the parts.
+  void AddHeard(const Tap& tap, int64_t first, int32_t from, int32_t to, const er::RunSums& sums,
+                bool keepReads) const;
   bool RepeatsFirstTap(int32_t j) const {
     return j == 1 && taps_[1].delay == taps_[0].delay && taps_[1].heardSince == taps_[0].heardSince;
   }
@@ -81,8 +85,12 @@ class EarlyReflections {
   // reading what they would frame by frame.
   bool ReadsClearOfRun(int32_t frames, int32_t count) const;
 
-  // Left and right interleaved, so both sides of a tap come in one load.
-  std::unique_ptr<double[]> ring_;
+  // Left and right each in planes of their own, so that a lane of a vector is a frame.
+  std::unique_ptr<double[]> storage_;
+  er::Plane sides_[2] = {};
+  er::AddTapRunFn addTapRun_;
+  er::AddRepeatedTapFn addRepeatedTap_;
+  er::DeriveRunFn deriveRun_;
   int32_t ringSize_ = 0;
   int32_t ringMask_ = 0;
   int64_t written_ = 0;  // frames written since the last Clear

@@ -120,34 +120,26 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     double netR[kChunk];
     for (int32_t j = 0; j < n; ++j) {
       const int32_t i = start + j;
-      const double xL = Finite(inL[i]);
-      const double xR = kStereo ? Finite(inR[i]) : 0.0;
-
-      double pL;
-      double pR = 0.0;
-      if (preDelayLeft_.delay == 0.0) {
-        pL = xL * inputGain_;
-        if (kStereo) pR = xR * inputGain_;
-      } else if (kStereo) {
-        pL = xL * inputGain_;
-        pR = xR * inputGain_;
-        cwaveguide::FeedPair(preDelayLeft_, preDelayRight_, pL, pR);
-      } else {
-        pL = preDelayLeft_.Feed(xL * inputGain_);
-      }
-
-      double L;
-      double R;
+      netL[j] = Finite(inL[i]) * inputGain_;
+      if (kStereo) netR[j] = Finite(inR[i]) * inputGain_;
+    }
+    if (preDelayLeft_.delay != 0.0) {
       if (kStereo) {
-        L = direct * pL + cross * pR;
-        R = direct * pR + cross * pL;
+        cwaveguide::FeedRunPair(preDelayLeft_, preDelayRight_, netL, netR, n);
       } else {
-        L = pL;
-        R = pL;
+        for (int32_t j = 0; j < n; ++j)
+          netL[j] = preDelayLeft_.Feed(netL[j]);
       }
-
-      netL[j] = L;
-      netR[j] = R;
+    }
+    for (int32_t j = 0; j < n; ++j) {
+      const double pL = netL[j];
+      if (kStereo) {
+        const double pR = netR[j];
+        netL[j] = direct * pL + cross * pR;
+        netR[j] = direct * pR + cross * pL;
+      } else {
+        netR[j] = pL;
+      }
     }
     if (erOn) earlyReflections_.Run(netL, netR, n, erTaps);
     if (hpfOn) hpf_.ProcessRun(netL, netR, n);

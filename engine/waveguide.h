@@ -112,6 +112,22 @@ class cwaveguide {
     inOutRight = y[1];
   }
 
+  // FeedPair over a run of frames, in place, with the lines' state held in locals for the
+  // run: frame by frame the same arithmetic, so the same results bit for bit.
+  static void FeedRunPair(cwaveguide& left, cwaveguide& right, double* inOutLeft,
+                          double* inOutRight, int32_t frames) {
+    if (!InStep(left, right) || left.delay != right.delay) {
+      for (int32_t j = 0; j < frames; ++j)
+        FeedPair(left, right, inOutLeft[j], inOutRight[j]);
+      return;
+    }
+    if (left.silenceAhead && left.delay <= 2.0) {
+      FeedRunInStep<true>(left, right, inOutLeft, inOutRight, frames);
+    } else {
+      FeedRunInStep<false>(left, right, inOutLeft, inOutRight, frames);
+    }
+  }
+
   // Where a line whose write position is `writeIndex` (modulo kRingSize) reads at `delay`:
   // taps i - 1 … i + 2 at fraction f.
   struct ReadAt {
@@ -126,13 +142,26 @@ class cwaveguide {
     return {i, r - static_cast<double>(i)};
   }
 
+  // What a read between taps b and c takes from the four samples alone; a line read by many
+  // taps can work these out once per sample.
+  template <class T>
+  struct CubicParts {
+    T quadratic;
+    T cubic;
+    T linear;
+  };
+  template <class T>
+  [[gnu::always_inline]] static CubicParts<T> PartsOf(T a, T b, T c, T d) {
+    return {a - 2.5 * b + 2.0 * c - 0.5 * d, 0.5 * (d - a) + 1.5 * (b - c), 0.5 * (c - a)};
+  }
+  template <class T>
+  [[gnu::always_inline]] static T Evaluate(const CubicParts<T>& parts, T b, T f) {
+    return ((parts.quadratic + parts.cubic * f) * f + parts.linear) * f + b;
+  }
   // Four-point, third-order Hermite (Catmull-Rom), in exactly this nesting.
   template <class T>
   static T Interpolate(T a, T b, T c, T d, T f) {
-    return (((a - 2.5 * b + 2.0 * c - 0.5 * d) + (0.5 * (d - a) + 1.5 * (b - c)) * f) * f +
-            0.5 * (c - a)) *
-               f +
-           b;
+    return Evaluate(PartsOf(a, b, c, d), b, f);
   }
 
   static constexpr int32_t kIndexMask = kRingSize - 1;
@@ -176,6 +205,35 @@ class cwaveguide {
     Pair taps[4] = {tap(r.i - 1), tap(r.i), tap(r.i + 1), tap(r.i + 2)};
     if (left.silenceAhead && delay <= 2.0) SilenceAhead(at, r.i, taps);
     return Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{r.f, r.f});
+  }
+
+  template <bool kSilenceAhead>
+  static void FeedRunInStep(cwaveguide& left, cwaveguide& right, double* inOutLeft,
+                            double* inOutRight, int32_t frames) {
+    double* const ringLeft = left.ring_.get();
+    double* const ringRight = right.ring_.get();
+    const int32_t mask = left.ringMask_;
+    const double delay = left.delay;
+    const Pair feedback = {left.feedback, right.feedback};
+    int32_t at = left.writeIndex;
+    for (int32_t j = 0; j < frames; ++j) {
+      const ReadAt r = ReadPosition(at, delay);
+      Pair taps[4];
+      for (int32_t k = 0; k < 4; ++k) {
+        const int32_t i = (r.i + k - 1) & mask;
+        taps[k] = Pair{ringLeft[i], ringRight[i]};
+      }
+      if (kSilenceAhead) SilenceAhead(at, r.i, taps);
+      const Pair y = Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{r.f, r.f});
+      const Pair written = y * feedback + Pair{inOutLeft[j], inOutRight[j]};
+      ringLeft[at & mask] = written[0];
+      ringRight[at & mask] = written[1];
+      at = (at + 1) & kIndexMask;
+      inOutLeft[j] = y[0];
+      inOutRight[j] = y[1];
+    }
+    left.writeIndex = at;
+    right.writeIndex = at;
   }
 
   // Taps i - 1 … i + 2 of a read at a delay of 2 or less: only the newest three samples are
