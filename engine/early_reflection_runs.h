@@ -39,14 +39,12 @@ struct RunSums {
 using AddTapRunFn = void (*)(const Plane (&sides)[2], int32_t mask, const TapRun& run,
                              const RunSums& sums, bool keepReads);
 using AddRepeatedTapFn = void (*)(const RunSums& sums, int32_t frames, double gain);
-using DeriveRunFn = void (*)(const Plane (&sides)[2], int32_t mask, int32_t first,
-                             int32_t frames);
+using DeriveRunFn = void (*)(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
 
 // What a tap adds to the sums: three quarters of its own side's reflection and a quarter of
 // the other side's.
 template <class V>
-[[gnu::always_inline]] inline void Reflect(V left, V right, double gain, V& sumLeft,
-                                           V& sumRight) {
+[[gnu::always_inline]] inline void Reflect(V left, V right, double gain, V& sumLeft, V& sumRight) {
   const V l = left * gain;
   const V r = right * gain;
   sumLeft += r * 0.25 + l * 0.75;
@@ -68,8 +66,7 @@ template <class V>
 template <class V>
 [[gnu::always_inline]] inline V ReadPlane(const Plane& side, int32_t slot, V fraction) {
   const cwaveguide::CubicParts<V> parts = {Load<V>(side.quadratic + slot),
-                                           Load<V>(side.cubic + slot),
-                                           Load<V>(side.linear + slot)};
+                                           Load<V>(side.cubic + slot), Load<V>(side.linear + slot)};
   return cwaveguide::Evaluate(parts, Load<V>(side.x + slot), fraction);
 }
 

@@ -84,8 +84,7 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
   t.fullyHeardAfter = beyondTwo ? t.reach : std::numeric_limits<int64_t>::max();
 }
 
-[[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot,
-                                                               Pair (&taps)[4]) const {
+[[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot, Pair (&taps)[4]) const {
   for (int32_t k = 0; k < 4; ++k) {
     const int32_t at = (slot + k - 1) & ringMask_;
     taps[k] = Pair{sides_[0].x[at], sides_[1].x[at]};
@@ -93,7 +92,7 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
 }
 
 [[gnu::always_inline]] inline void EarlyReflections::WriteSamples(int64_t frame, double left,
-                                                                   double right) {
+                                                                  double right) {
   const int32_t slot = static_cast<int32_t>(frame & ringMask_);
   sides_[0].x[slot] = left;
   sides_[1].x[slot] = right;
@@ -151,7 +150,7 @@ void EarlyReflections::AddHeard(const Tap& tap, int64_t first, int32_t from, int
   const er::TapRun run = {static_cast<int32_t>(tap.heardSince & ringMask_) + a.i, to - from, a.f,
                           tap.gain};
   const er::RunSums tail = {sums.left + from, sums.right + from, sums.firstLeft + from,
-                             sums.firstRight + from};
+                            sums.firstRight + from};
   addTapRun_(sides_, ringMask_, run, tail, keepReads);
 }
 
