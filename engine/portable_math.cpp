@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/portable_math_lanes.h"
+
 namespace pmath {
 
 namespace {
@@ -19,14 +21,9 @@ constexpr double kLn2Hi = 6.93147180369123816490e-01;
 constexpr double kLn2Lo = 1.90821492927058770002e-10;
 constexpr double kInvLn2 = 1.44269504088896338700e+00;
 
-// nearbyint in the default rounding mode for |x| <= 2^51, without a library call (the
-// baseline x86-64 instruction set has no rounding instruction): adding 1.5 · 2^52 leaves no
-// fraction bits, so the sum is rounded to a whole number, ties to even. Only the sign of a
-// zero result differs, and every caller multiplies it into a sum with a non-zero term.
-double RoundToWhole(double x) {
-  constexpr double kShift = 0x1.8p52;
-  return (x + kShift) - kShift;
-}
+using lanes::KernelCos;
+using lanes::KernelSin;
+using lanes::RoundToWhole;
 
 // log(1 + f) - f for sqrt(2)/2 - 1 < f < sqrt(2) - 1, and the pieces Log needs.
 double LogOfMantissa(double m, int k) {
@@ -66,61 +63,13 @@ double LogSpecial(double x) {
   return x;  // +inf
 }
 
-// sin and cos on [-pi/4, pi/4]; y is the tail of the reduced argument.
-[[gnu::always_inline]] inline double KernelSin(double x, double y) {
-  constexpr double kS1 = -1.66666666666666324348e-01;
-  constexpr double kS2 = 8.33333333332248946124e-03;
-  constexpr double kS3 = -1.98412698298579493134e-04;
-  constexpr double kS4 = 2.75573137070700676789e-06;
-  constexpr double kS5 = -2.50507602534068634195e-08;
-  constexpr double kS6 = 1.58969099521155010221e-10;
-  const double z = x * x;
-  const double v = z * x;
-  const double r = kS2 + z * (kS3 + z * (kS4 + z * (kS5 + z * kS6)));
-  return x - ((z * (0.5 * y - v * r) - y) - v * kS1);
-}
-
-[[gnu::always_inline]] inline double KernelCos(double x, double y) {
-  constexpr double kC1 = 4.16666666666666019037e-02;
-  constexpr double kC2 = -1.38888888888741095749e-03;
-  constexpr double kC3 = 2.48015872894767294178e-05;
-  constexpr double kC4 = -2.75573143513906633035e-07;
-  constexpr double kC5 = 2.08757232129817482790e-09;
-  constexpr double kC6 = -1.13596475577881948265e-11;
-  const double z = x * x;
-  const double r = z * (kC1 + z * (kC2 + z * (kC3 + z * (kC4 + z * (kC5 + z * kC6)))));
-  const double hz = 0.5 * z;
-  const double w = 1.0 - hz;
-  return w + (((1.0 - w) - hz) + (z * r - x * y));
-}
-
-// x = n·pi/2 + (y0 + y1) with |y0 + y1| <= pi/4, pi/2 in three parts so that the
-// reduction is exact while n has at most 20 bits. Larger phases are first taken modulo
-// the double nearest 2·pi (an exact remainder), which keeps them deterministic, with a
-// phase error of about 2e-16 of their size.
+// x = n·pi/2 + (y0 + y1) with |y0 + y1| <= pi/4; returns n & 3. Phases beyond 2^20 are
+// first taken modulo the double nearest 2·pi (an exact remainder), which keeps them
+// deterministic, with a phase error of about 2e-16 of their size.
 [[gnu::always_inline]] inline int ReduceHalfPi(double x, double& y0, double& y1) {
   constexpr double kTwoPi = 6.28318530717958647692e+00;
   if (std::fabs(x) > 0x1p20) x = std::fmod(x, kTwoPi);
-  constexpr double kInvHalfPi = 6.36619772367581382433e-01;
-  constexpr double kHalfPi1 = 1.57079632673412561417e+00;
-  constexpr double kHalfPi1Tail = 6.07710050650619224932e-11;
-  constexpr double kHalfPi2 = 6.07710050630396597660e-11;
-  constexpr double kHalfPi2Tail = 2.02226624879595063154e-21;
-  constexpr double kHalfPi3 = 2.02226624871116645580e-21;
-  constexpr double kHalfPi3Tail = 8.47842766036889956997e-32;
-  const double n = RoundToWhole(x * kInvHalfPi);
-  double r = x - n * kHalfPi1;
-  double w = n * kHalfPi1Tail;
-  double t = r;
-  w = n * kHalfPi2;
-  r = t - w;
-  w = n * kHalfPi2Tail - ((t - r) - w);
-  t = r;
-  w = n * kHalfPi3;
-  r = t - w;
-  w = n * kHalfPi3Tail - ((t - r) - w);
-  y0 = r - w;
-  y1 = (r - y0) - w;
+  const double n = lanes::ReduceHalfPi(x, y0, y1);
   return static_cast<int>(static_cast<long long>(n) & 3);
 }
 

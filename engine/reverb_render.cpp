@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/float_mode.h"
 #include "engine/portable_math.h"
+#include "engine/portable_math_lanes.h"
 #include "engine/reverb_engine.h"
 
 namespace {
@@ -28,6 +30,30 @@ inline double Clean(double v) {
   if (!std::isfinite(v)) return 0.0;
   if (v != 0.0 && std::fabs(v) < kSmallestNormalFloat) return 0.0;
   return v;
+}
+
+// The output delay of each frame from its LFO counter, eight frames at a time: the sines of
+// a chunk are independent, and eight in flight keep the processor busy where a single one
+// waits on its division and polynomials. Every lane does the arithmetic of one frame alone.
+void OutputLfoDelays(const int32_t* counters, int32_t frames, double divisor, double rate,
+                     double* delays) {
+  using Lanes = double __attribute__((vector_size(64)));
+  using CounterLanes = int32_t __attribute__((vector_size(32)));
+  constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
+  constexpr double kLongest = cwaveguide::kRingSize;
+  int32_t f = 0;
+  for (; f + kLanes <= frames; f += kLanes) {
+    CounterLanes counter;
+    std::memcpy(&counter, counters + f, sizeof counter);
+    const Lanes sine = pmath::lanes::Sin(__builtin_convertvector(counter, Lanes) / divisor);
+    const Lanes d = (sine * 0.003 + 0.003) * rate + 100.0;
+    // cwaveguide::ClampDelay, lane by lane.
+    const Lanes clamped = d >= 0.0 ? (d <= kLongest ? d : Lanes{} + kLongest) : Lanes{};
+    std::memcpy(delays + f, &clamped, sizeof clamped);
+  }
+  for (; f < frames; ++f)
+    delays[f] =
+        cwaveguide::ClampDelay((pmath::Sin(counters[f] / divisor) * 0.003 + 0.003) * rate + 100.0);
 }
 
 }  // namespace
@@ -166,9 +192,8 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
       lfoCounter += 1;
       if (lfoCounter >= outputLfoWrap_) lfoCounter = 0;
       lfoCounters[j] = lfoCounter;
-      const double m = pmath::Sin(lfoCounter / lfoDivisor);
-      delays[j + 1] = cwaveguide::ClampDelay((m * 0.003 + 0.003) * sr + 100.0);
     }
+    OutputLfoDelays(lfoCounters, n, lfoDivisor, sr, delays + 1);
     // Past the first frame the output delay is at least 100 frames, longer than a chunk, so
     // no read reaches a slot the chunk writes.
     double delayedL[kChunk];

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <random>
 
 #include "engine/portable_math.h"
+#include "engine/portable_math_lanes.h"
 
 namespace {
 
@@ -105,6 +107,43 @@ TEST(PortableMath, GivesTheSameBitsOnEveryPlatform) {
     add(pmath::Pow(2.0, x * 0.01));
   }
   EXPECT_EQ(hash, 0xd165046391bafe12u) << "0x" << std::hex << hash;
+}
+
+// The sine in lanes gives each lane the scalar sine's bits: lanes in one quadrant, lanes
+// across a quadrant boundary, lanes across the LFO's wrap back to 0, tiny and negative ones.
+template <class V>
+void ExpectSineLanesGiveTheScalarBits() {
+  constexpr int kLanes = sizeof(V) / sizeof(double);
+  auto expectLanes = [](double first, double step) {
+    V x;
+    for (int k = 0; k < kLanes; ++k)
+      x[k] = first + k * step;
+    const V sine = pmath::lanes::Sin(x);
+    for (int k = 0; k < kLanes; ++k) {
+      ASSERT_EQ(std::bit_cast<uint64_t>(sine[k]), std::bit_cast<uint64_t>(pmath::Sin(x[k])))
+          << "sin(" << x[k] << ")";
+    }
+  };
+  for (int i = 0; i < 40000; ++i)
+    expectLanes(-10.0 + i * 0.00137, 0.0013);
+  const double halfPi = 1.57079632679489661923;
+  for (int quadrant = -9; quadrant <= 9; ++quadrant) {
+    const double boundary = (quadrant + 0.5) * halfPi;
+    expectLanes(boundary - 2e-15, 1e-15);
+    expectLanes(boundary - 0.5, 0.3);
+  }
+  expectLanes(6.2, -0.9);  // the wrap: falling back through every quadrant
+  expectLanes(-1e-8, 3e-9);
+  expectLanes(0x1p-27, -0x1p-28);
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> phase(-0x1p20, 0x1p20);
+  for (int i = 0; i < 20000; ++i)
+    expectLanes(phase(random), 1.0);
+}
+
+TEST(PortableMath, SineLanesGiveTheScalarBits) {
+  ExpectSineLanesGiveTheScalarBits<double __attribute__((vector_size(16)))>();
+  ExpectSineLanesGiveTheScalarBits<double __attribute__((vector_size(64)))>();
 }
 
 }  // namespace
