@@ -123,7 +123,7 @@ class cwaveguide {
     }
     if (left.silenceAhead && left.delay <= 2.0) {
       FeedRunInStep<true>(left, right, inOutLeft, inOutRight, frames);
-    } else {
+    } else if (!FeedRunReadsFirst(left, right, inOutLeft, inOutRight, frames)) {
       FeedRunInStep<false>(left, right, inOutLeft, inOutRight, frames);
     }
   }
@@ -206,6 +206,14 @@ class cwaveguide {
     if (left.silenceAhead && delay <= 2.0) SilenceAhead(at, r.i, taps);
     return Interpolate(taps[0], taps[1], taps[2], taps[3], Pair{r.f, r.f});
   }
+
+  // FeedRunInStep for a run whose reads can all come first: none reaches a slot the run
+  // writes, and each moves on one slot from the one before at the same fraction. The reads
+  // then go eight frames to a vector, a frame a lane; false, with nothing done, otherwise.
+  static bool FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* inOutLeft,
+                                double* inOutRight, int32_t frames);
+  // reads[j] = the interpolated read between taps[j + 1] and taps[j + 2] at the fraction.
+  static void ReadLanes(const double* taps, double fraction, double* reads, int32_t frames);
 
   template <bool kSilenceAhead>
   static void FeedRunInStep(cwaveguide& left, cwaveguide& right, double* inOutLeft,

@@ -1,0 +1,59 @@
+#include "engine/waveguide.h"
+
+#include <cmath>
+#include <cstring>
+
+bool cwaveguide::FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* inOutLeft,
+                                   double* inOutRight, int32_t frames) {
+  constexpr int32_t kMaxFrames = 64;
+  const int32_t at = left.writeIndex;
+  const double delay = left.delay;
+  if (frames > kMaxFrames || !(delay > frames + 2.0) ||
+      std::ceil(delay) + 1.0 + frames > left.ringSize_) {
+    return false;
+  }
+  const ReadAt first = ReadPosition(at, delay);
+  const ReadAt last = ReadPosition((at + frames - 1) & kIndexMask, delay);
+  // Rounding keeps the fraction where the position stays within one power of two; a read
+  // that wraps round the ring or its line takes the frame-by-frame way.
+  const int32_t start = (first.i - 1) & left.ringMask_;
+  if (last.f != first.f || last.i - first.i != frames - 1 || start + frames + 3 > left.ringSize_) {
+    return false;
+  }
+  double readsLeft[kMaxFrames];
+  double readsRight[kMaxFrames];
+  ReadLanes(left.ring_.get() + start, first.f, readsLeft, frames);
+  ReadLanes(right.ring_.get() + start, first.f, readsRight, frames);
+  double* const ringLeft = left.ring_.get();
+  double* const ringRight = right.ring_.get();
+  const int32_t mask = left.ringMask_;
+  int32_t write = at;
+  for (int32_t j = 0; j < frames; ++j) {
+    ringLeft[write & mask] = readsLeft[j] * left.feedback + inOutLeft[j];
+    ringRight[write & mask] = readsRight[j] * right.feedback + inOutRight[j];
+    write = (write + 1) & kIndexMask;
+    inOutLeft[j] = readsLeft[j];
+    inOutRight[j] = readsRight[j];
+  }
+  left.writeIndex = write;
+  right.writeIndex = write;
+  return true;
+}
+
+void cwaveguide::ReadLanes(const double* taps, double fraction, double* reads, int32_t frames) {
+  using Lanes = double __attribute__((vector_size(64)));
+  constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
+  auto load = [taps](int32_t j) {
+    Lanes v;
+    std::memcpy(&v, taps + j, sizeof v);
+    return v;
+  };
+  const Lanes lanesFraction = Lanes{} + fraction;
+  int32_t j = 0;
+  for (; j + kLanes <= frames; j += kLanes) {
+    const Lanes y = Interpolate(load(j), load(j + 1), load(j + 2), load(j + 3), lanesFraction);
+    std::memcpy(reads + j, &y, sizeof y);
+  }
+  for (; j < frames; ++j)
+    reads[j] = Interpolate(taps[j], taps[j + 1], taps[j + 2], taps[j + 3], fraction);
+}
