@@ -32,13 +32,13 @@ inline double Clean(double v) {
   return v;
 }
 
-// The output delay of each frame from its LFO counter, eight frames at a time: the sines of
-// a chunk are independent, and eight in flight keep the processor busy where a single one
-// waits on its division and polynomials. Every lane does the arithmetic of one frame alone.
+// The output delay of each frame from its LFO counter, two frames to a vector: the sines of
+// a chunk are independent, so they need not wait on each other's division and polynomials.
+// Every lane does the arithmetic of one frame alone.
 void OutputLfoDelays(const int32_t* counters, int32_t frames, double divisor, double rate,
                      double* delays) {
-  using Lanes = double __attribute__((vector_size(64)));
-  using CounterLanes = int32_t __attribute__((vector_size(32)));
+  using Lanes = double __attribute__((vector_size(16)));
+  using CounterLanes = int32_t __attribute__((vector_size(8)));
   constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
   constexpr double kLongest = cwaveguide::kRingSize;
   int32_t f = 0;

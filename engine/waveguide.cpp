@@ -41,7 +41,7 @@ bool cwaveguide::FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* 
 }
 
 void cwaveguide::ReadLanes(const double* taps, double fraction, double* reads, int32_t frames) {
-  using Lanes = double __attribute__((vector_size(64)));
+  using Lanes = double __attribute__((vector_size(16)));
   constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
   auto load = [taps](int32_t j) {
     Lanes v;

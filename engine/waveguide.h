@@ -209,7 +209,7 @@ class cwaveguide {
 
   // FeedRunInStep for a run whose reads can all come first: none reaches a slot the run
   // writes, and each moves on one slot from the one before at the same fraction. The reads
-  // then go eight frames to a vector, a frame a lane; false, with nothing done, otherwise.
+  // then go two frames to a vector, a frame a lane; false, with nothing done, otherwise.
   static bool FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* inOutLeft,
                                 double* inOutRight, int32_t frames);
   // reads[j] = the interpolated read between taps[j + 1] and taps[j + 2] at the fraction.

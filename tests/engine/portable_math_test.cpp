@@ -143,7 +143,6 @@ void ExpectSineLanesGiveTheScalarBits() {
 
 TEST(PortableMath, SineLanesGiveTheScalarBits) {
   ExpectSineLanesGiveTheScalarBits<double __attribute__((vector_size(16)))>();
-  ExpectSineLanesGiveTheScalarBits<double __attribute__((vector_size(64)))>();
 }
 
 }  // namespace
