@@ -113,16 +113,13 @@ void StereoBiquad::ProcessRun(double* left, double* right, int32_t frames) {
   for (; j < frames && Gliding(); ++j)
     ProcessStereo(left[j], right[j]);
   if (j == frames) return;
-  using Pair = double __attribute__((vector_size(16)));
-  Memory<Pair> both{
-      {left_.x1, right_.x1}, {left_.x2, right_.x2}, {left_.y1, right_.y1}, {left_.y2, right_.y2}};
+  Memory memory = memory_;
   for (; j < frames; ++j) {
-    const Pair y = both.Process(Pair{left[j], right[j]}, coefficients_);
+    const Pair y = memory.Process(Pair{left[j], right[j]}, coefficients_);
     left[j] = y[0];
     right[j] = y[1];
   }
-  left_ = {both.x1[0], both.x2[0], both.y1[0], both.y2[0]};
-  right_ = {both.x1[1], both.x2[1], both.y1[1], both.y2[1]};
+  memory_ = memory;
 }
 
 void StereoBiquad::Advance() {
@@ -170,6 +167,5 @@ void StereoBiquad::ClearState() {
 }
 
 void StereoBiquad::ClearMemories() {
-  left_ = ChannelMemory{};
-  right_ = ChannelMemory{};
+  memory_ = Memory{};
 }

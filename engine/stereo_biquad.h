@@ -42,12 +42,13 @@ class StereoBiquad {
 
   void ProcessStereo(double& left, double& right) {
     if (Gliding()) Advance();
-    left = left_.Process(left, coefficients_);
-    right = right_.Process(right, coefficients_);
+    const Pair y = memory_.Process(Pair{left, right}, coefficients_);
+    left = y[0];
+    right = y[1];
   }
 
   // ProcessStereo over a run of frames in place. Once the glides have settled the
-  // coefficients stay put, and both channels go through as one two-lane computation.
+  // coefficients stay put, and the filter's memories can stay in registers.
   void ProcessRun(double* left, double* right, int32_t frames);
 
   Coefficients coefficients() const { return coefficients_; }
@@ -79,11 +80,12 @@ class StereoBiquad {
 
   bool Gliding() const { return q_.Gliding() || frequency_.Gliding() || gain_.Gliding(); }
 
-  // One channel's memories, or both as two lanes.
-  template <class T>
+  using Pair = double __attribute__((vector_size(16)));
+
+  // Both channels' memories as two lanes: each lane does one channel's arithmetic.
   struct Memory {
-    T Process(T x, const Coefficients& k) {
-      const T y = k.b1 * x1 + k.b0 * x + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
+    Pair Process(Pair x, const Coefficients& k) {
+      const Pair y = k.b1 * x1 + k.b0 * x + k.b2 * x2 - k.a1 * y1 - k.a2 * y2;
       x2 = x1;
       x1 = x;
       y2 = y1;
@@ -91,9 +93,8 @@ class StereoBiquad {
       return y;
     }
 
-    T x1{}, x2{}, y1{}, y2{};
+    Pair x1{}, x2{}, y1{}, y2{};
   };
-  using ChannelMemory = Memory<double>;
 
   BiquadType type_ = BiquadType::Peaking;
   double targetQ_ = 1.0;
@@ -104,8 +105,7 @@ class StereoBiquad {
   double currentGain_ = 0.0;
   int32_t sampleRate_ = 44100;
   Coefficients coefficients_{};
-  ChannelMemory left_;
-  ChannelMemory right_;
+  Memory memory_;
   Smoother q_;
   Smoother frequency_;
   Smoother gain_;
