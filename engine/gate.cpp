@@ -69,22 +69,6 @@ void Gate::SetHold(double ms, int32_t lengthSamples) {
   holdLength_ = lengthSamples;
 }
 
-double Gate::Follow(double level) {
-  const bool above = level > linearThreshold_;
-  const double over = above ? 1.0 : 0.0;
-  // Below the threshold with a hold running, the envelope stays where it is.
-  if (over > 0.0 || holdCounter_ == 0) {
-    const double k = over > envelope_ ? AttackCoefficient() : ReleaseCoefficient();
-    envelope_ = over + (envelope_ - over) * k;
-  }
-  if (above) {
-    holdCounter_ = holdLength_;
-  } else if (--holdCounter_ < 0) {
-    holdCounter_ = 0;
-  }
-  return envelope_;
-}
-
 RmsGate::RmsGate() : Gate(1.0, 100.0, 44100.0), rms_(5.0, 44100.0) {}
 
 void RmsGate::SetSampleRate(double hz) {
@@ -99,16 +83,6 @@ void RmsGate::ClearRuntimeState() {
 
 void RmsGate::SetHoldMs(double ms) {
   SetHold(ms, static_cast<int32_t>(std::trunc(rms_.SampleRate() * ms * 0.001)));
-}
-
-double RmsGate::Step(double power) {
-  meanSquare_ = power + (meanSquare_ - power) * rms_.Coefficient();
-  // A non-finite key would otherwise leave the average at NaN and the gate shut for good.
-  if (!std::isfinite(meanSquare_)) [[unlikely]] {
-    meanSquare_ = kRestingLevel;
-    CloseEnvelope();
-  }
-  return Follow(std::fabs(std::sqrt(meanSquare_)));
 }
 
 }  // namespace dynamics

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 namespace dynamics {
@@ -105,5 +106,33 @@ class RmsGate : public Gate {
   EnvelopeDetector rms_;
   double meanSquare_ = kRestingLevel;
 };
+
+// Inline: the engine calls these once a frame inside a loop that does much else, and a call
+// would make it put all that aside each time.
+inline double Gate::Follow(double level) {
+  const bool above = level > linearThreshold_;
+  const double over = above ? 1.0 : 0.0;
+  // Below the threshold with a hold running, the envelope stays where it is.
+  if (over > 0.0 || holdCounter_ == 0) {
+    const double k = over > envelope_ ? AttackCoefficient() : ReleaseCoefficient();
+    envelope_ = over + (envelope_ - over) * k;
+  }
+  if (above) {
+    holdCounter_ = holdLength_;
+  } else if (--holdCounter_ < 0) {
+    holdCounter_ = 0;
+  }
+  return envelope_;
+}
+
+inline double RmsGate::Step(double power) {
+  meanSquare_ = power + (meanSquare_ - power) * rms_.Coefficient();
+  // A non-finite key would otherwise leave the average at NaN and the gate shut for good.
+  if (!std::isfinite(meanSquare_)) [[unlikely]] {
+    meanSquare_ = kRestingLevel;
+    CloseEnvelope();
+  }
+  return Follow(std::fabs(std::sqrt(meanSquare_)));
+}
 
 }  // namespace dynamics
