@@ -78,6 +78,9 @@ constexpr const DensityTuning& DensityTuningFor(int density) {
 // few samples, set from a slow sine each time the position comes close to it, which keeps the
 // comb lengths from lining up.
 struct TrimmedLoop {
+  // A left and a right value as the two lanes of one vector.
+  using Pair = double __attribute__((vector_size(16)));
+
   // Sizes the loop for the sample rate; position, trim and filter state keep their values.
   void Setup(double* storage, int32_t nominalLength, double spread, double sampleRate);
   // The buffer a filter of that nominal length needs at the rate.
@@ -190,6 +193,16 @@ struct TrimmedLoop {
     const uint64_t magnitude = std::bit_cast<uint64_t>(v) & kMagnitudeBits;
     return magnitude - 1 < kSmallestNormal - 1 ? 0.0 : v;
   }
+  // The same for the left and right lanes of a pair.
+  template <bool kSoftwareFlush>
+  static Pair FlushSubnormal(Pair v) {
+    if constexpr (!kSoftwareFlush) return v;
+    using Bits = uint64_t __attribute__((vector_size(16)));
+    constexpr uint64_t kMagnitudeBits = 0x7fffffffffffffff;
+    constexpr uint64_t kSmallestNormal = 0x0010000000000000;
+    const Bits magnitude = std::bit_cast<Bits>(v) & kMagnitudeBits;
+    return magnitude - 1 < kSmallestNormal - 1 ? Pair{} : v;
+  }
 
  private:
   void RetuneTrim();
@@ -211,12 +224,15 @@ struct CombFilter : TrimmedLoop {
     return out;
   }
 
-  // Runs a side's combs over `frames` frames of `in`, adding their outputs to `wet` in comb
-  // order. Each comb's filter state is a chain of dependent operations from frame to frame,
-  // so a few combs go through the frames together to overlap their chains.
+  // Runs the first `count` combs of each side over `frames` frames of `in`, adding their
+  // outputs to `wet` in comb order. The left and right combs of a pair go as the two lanes
+  // of one vector, each lane with its own side's arithmetic. Each comb's filter state is a
+  // chain of dependent operations from frame to frame, so a few pairs go through the
+  // frames together to overlap their chains.
   template <bool kSoftwareFlush>
-  static void RunSide(CombFilter* combs, int32_t count, const double* in, double* wet,
-                      int32_t frames);
+  static void RunPairs(CombFilter* left, CombFilter* right, int32_t count, const double* inLeft,
+                       const double* inRight, double* wetLeft, double* wetRight,
+                       int32_t frames);
 
   double feedback = 0.0;
   double filterStore = 0.0;
@@ -225,7 +241,9 @@ struct CombFilter : TrimmedLoop {
 
  private:
   template <int kGroup, bool kSoftwareFlush>
-  static void RunGroup(CombFilter* combs, const double* in, double* wet, int32_t frames);
+  static void RunGroup(CombFilter* left, CombFilter* right, const double* inLeft,
+                       const double* inRight, double* wetLeft, double* wetRight,
+                       int32_t frames);
 };
 
 struct AllpassFilter : TrimmedLoop {
@@ -239,15 +257,18 @@ struct AllpassFilter : TrimmedLoop {
     return y;
   }
 
-  // Runs a side's allpasses in series over `frames` frames of `signal`, in place.
+  // Runs the first `count` allpasses of each side in series over `frames` frames of its
+  // signal, in place, the left and right allpasses of a pair as the lanes of one vector.
   template <bool kSoftwareFlush>
-  static void RunSide(AllpassFilter* allpasses, int32_t count, double* signal, int32_t frames);
+  static void RunPairs(AllpassFilter* left, AllpassFilter* right, int32_t count,
+                       double* signalLeft, double* signalRight, int32_t frames);
 
   double feedback = 0.0;
 
  private:
   template <int kGroup, bool kSoftwareFlush>
-  static void RunGroup(AllpassFilter* allpasses, double* signal, int32_t frames);
+  static void RunGroup(AllpassFilter* left, AllpassFilter* right, double* signalLeft,
+                       double* signalRight, int32_t frames);
 };
 
 // Calls run<g>(first, g) for groups of at most four filters, as even in size as they can be.
@@ -274,74 +295,101 @@ template <class Run>
   }
 }
 
-template <int kGroup, bool kSoftwareFlush>
-void CombFilter::RunGroup(CombFilter* combs, const double* in, double* wet, int32_t frames) {
-  // Locals, which the buffer writes cannot reach.
-  std::array<Cursor, kGroup> cursor;
-  std::array<double, kGroup> store, damp1, damp2, feedback;
+// The cursors of a group of pairs: left k at 2k, right k at 2k + 1.
+template <int kGroup, class Filter>
+[[gnu::always_inline]] inline std::array<TrimmedLoop::Cursor, 2 * kGroup> PairCursors(
+    Filter* left, Filter* right) {
+  std::array<TrimmedLoop::Cursor, 2 * kGroup> cursor;
   for (int k = 0; k < kGroup; ++k) {
-    cursor[k] = Cursor::Of(combs[k]);
-    store[k] = combs[k].filterStore;
-    damp1[k] = combs[k].damp1;
-    damp2[k] = combs[k].damp2;
-    feedback[k] = combs[k].feedback;
+    cursor[2 * k] = TrimmedLoop::Cursor::Of(left[k]);
+    cursor[2 * k + 1] = TrimmedLoop::Cursor::Of(right[k]);
+  }
+  return cursor;
+}
+
+template <int kGroup, bool kSoftwareFlush>
+void CombFilter::RunGroup(CombFilter* left, CombFilter* right, const double* inLeft,
+                          const double* inRight, double* wetLeft, double* wetRight,
+                          int32_t frames) {
+  // Locals, which the buffer writes cannot reach.
+  std::array<Cursor, 2 * kGroup> cursor = PairCursors<kGroup>(left, right);
+  std::array<Pair, kGroup> store, damp1, damp2, feedback;
+  for (int k = 0; k < kGroup; ++k) {
+    store[k] = Pair{left[k].filterStore, right[k].filterStore};
+    damp1[k] = Pair{left[k].damp1, right[k].damp1};
+    damp2[k] = Pair{left[k].damp2, right[k].damp2};
+    feedback[k] = Pair{left[k].feedback, right[k].feedback};
   }
   RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
-    const double x = in[j];
-    double sum = wet[j];
+    const Pair x = {inLeft[j], inRight[j]};
+    Pair sum = {wetLeft[j], wetRight[j]};
 #pragma GCC unroll 4
     for (int k = 0; k < kGroup; ++k) {
-      double* slot = cursor[k].template Slot<kFree>();
-      const double out = FlushSubnormal<kSoftwareFlush>(*slot);
+      double* slotLeft = cursor[2 * k].template Slot<kFree>();
+      double* slotRight = cursor[2 * k + 1].template Slot<kFree>();
+      const Pair out = FlushSubnormal<kSoftwareFlush>(Pair{*slotLeft, *slotRight});
       store[k] = FlushSubnormal<kSoftwareFlush>(store[k] * damp1[k] + out * damp2[k]);
-      *slot = FlushSubnormal<kSoftwareFlush>(feedback[k] * store[k] + x);
-      cursor[k].template Advance<kFree>();
+      const Pair written = FlushSubnormal<kSoftwareFlush>(feedback[k] * store[k] + x);
+      *slotLeft = written[0];
+      *slotRight = written[1];
+      cursor[2 * k].template Advance<kFree>();
+      cursor[2 * k + 1].template Advance<kFree>();
       sum += out;
     }
-    wet[j] = sum;
+    wetLeft[j] = sum[0];
+    wetRight[j] = sum[1];
   });
   for (int k = 0; k < kGroup; ++k) {
-    cursor[k].Leave();
-    combs[k].filterStore = store[k];
+    cursor[2 * k].Leave();
+    cursor[2 * k + 1].Leave();
+    left[k].filterStore = store[k][0];
+    right[k].filterStore = store[k][1];
   }
 }
 
 template <bool kSoftwareFlush>
-void CombFilter::RunSide(CombFilter* combs, int32_t count, const double* in, double* wet,
-                         int32_t frames) {
+void CombFilter::RunPairs(CombFilter* left, CombFilter* right, int32_t count,
+                          const double* inLeft, const double* inRight, double* wetLeft,
+                          double* wetRight, int32_t frames) {
   ForEachGroup(count, [&]<int kGroup>(int32_t first) {
-    RunGroup<kGroup, kSoftwareFlush>(combs + first, in, wet, frames);
+    RunGroup<kGroup, kSoftwareFlush>(left + first, right + first, inLeft, inRight, wetLeft,
+                                     wetRight, frames);
   });
 }
 
 template <int kGroup, bool kSoftwareFlush>
-void AllpassFilter::RunGroup(AllpassFilter* allpasses, double* signal, int32_t frames) {
-  std::array<Cursor, kGroup> cursor;
-  std::array<double, kGroup> feedback;
-  for (int k = 0; k < kGroup; ++k) {
-    cursor[k] = Cursor::Of(allpasses[k]);
-    feedback[k] = allpasses[k].feedback;
-  }
+void AllpassFilter::RunGroup(AllpassFilter* left, AllpassFilter* right, double* signalLeft,
+                             double* signalRight, int32_t frames) {
+  std::array<Cursor, 2 * kGroup> cursor = PairCursors<kGroup>(left, right);
+  std::array<Pair, kGroup> feedback;
+  for (int k = 0; k < kGroup; ++k)
+    feedback[k] = Pair{left[k].feedback, right[k].feedback};
   RunFrames(cursor, frames, [&]<bool kFree>(int32_t j) {
-    double x = signal[j];
+    Pair x = {signalLeft[j], signalRight[j]};
 #pragma GCC unroll 4
     for (int k = 0; k < kGroup; ++k) {
-      double* slot = cursor[k].template Slot<kFree>();
-      const double delayed = FlushSubnormal<kSoftwareFlush>(*slot);
-      *slot = FlushSubnormal<kSoftwareFlush>(delayed * feedback[k] + x);
-      cursor[k].template Advance<kFree>();
+      double* slotLeft = cursor[2 * k].template Slot<kFree>();
+      double* slotRight = cursor[2 * k + 1].template Slot<kFree>();
+      const Pair delayed = FlushSubnormal<kSoftwareFlush>(Pair{*slotLeft, *slotRight});
+      const Pair written = FlushSubnormal<kSoftwareFlush>(delayed * feedback[k] + x);
+      *slotLeft = written[0];
+      *slotRight = written[1];
+      cursor[2 * k].template Advance<kFree>();
+      cursor[2 * k + 1].template Advance<kFree>();
       x = delayed - x;
     }
-    signal[j] = x;
+    signalLeft[j] = x[0];
+    signalRight[j] = x[1];
   });
-  for (int k = 0; k < kGroup; ++k)
-    cursor[k].Leave();
+  for (Cursor& c : cursor)
+    c.Leave();
 }
 
 template <bool kSoftwareFlush>
-void AllpassFilter::RunSide(AllpassFilter* allpasses, int32_t count, double* signal,
-                            int32_t frames) {
+void AllpassFilter::RunPairs(AllpassFilter* left, AllpassFilter* right, int32_t count,
+                             double* signalLeft, double* signalRight, int32_t frames) {
   ForEachGroup(count, [&]<int kGroup>(int32_t first) {
-    RunGroup<kGroup, kSoftwareFlush>(allpasses + first, signal, frames);
+    RunGroup<kGroup, kSoftwareFlush>(left + first, right + first, signalLeft, signalRight,
+                                     frames);
   });
 }

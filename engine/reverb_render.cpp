@@ -177,10 +177,10 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     double wetR[kChunk];
     std::fill_n(wetL, n, 0.0);
     std::fill_n(wetR, n, 0.0);
-    CombFilter::RunSide<kSoftwareFlush>(combsLeft_.data(), combs, netL, wetL, n);
-    CombFilter::RunSide<kSoftwareFlush>(combsRight_.data(), combs, netR, wetR, n);
-    AllpassFilter::RunSide<kSoftwareFlush>(allpassesLeft_.data(), allpasses, wetL, n);
-    AllpassFilter::RunSide<kSoftwareFlush>(allpassesRight_.data(), allpasses, wetR, n);
+    CombFilter::RunPairs<kSoftwareFlush>(combsLeft_.data(), combsRight_.data(), combs, netL, netR,
+                                         wetL, wetR, n);
+    AllpassFilter::RunPairs<kSoftwareFlush>(allpassesLeft_.data(), allpassesRight_.data(),
+                                            allpasses, wetL, wetR, n);
 
     // The output LFO moves the output delay a frame ahead of each read; its sine depends on
     // nothing but the counter, so the chunk's delays come first in a loop of their own.
