@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -70,15 +71,13 @@ template <class V>
   return cwaveguide::Evaluate(parts, Load<V>(side.x + slot), fraction);
 }
 
-// Frames f … f + lanes - 1 of a tap's run.
-template <class V>
+// Frames f … f + lanes - 1 of a tap's run, read from slot on.
+template <class V, bool kKeepReads>
 [[gnu::always_inline]] inline void AddTapFrames(const Plane (&sides)[2], int32_t slot, int32_t f,
-                                                double fraction, double gain, const RunSums& sums,
-                                                bool keepReads) {
-  const V lanesFraction = V{} + fraction;
-  const V left = ReadPlane(sides[0], slot, lanesFraction);
-  const V right = ReadPlane(sides[1], slot, lanesFraction);
-  if (keepReads) {
+                                                V fraction, double gain, const RunSums& sums) {
+  const V left = ReadPlane(sides[0], slot, fraction);
+  const V right = ReadPlane(sides[1], slot, fraction);
+  if (kKeepReads) {
     Store(sums.firstLeft + f, left);
     Store(sums.firstRight + f, right);
   }
@@ -89,29 +88,41 @@ template <class V>
   Store(sums.right + f, sumRight);
 }
 
-template <class V>
-[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t mask,
-                                             const TapRun& run, const RunSums& runSums,
-                                             bool keepReads) {
+// Frames from … to - 1 of a tap's run, read from slots slot … on without a wrap among them.
+template <class V, bool kKeepReads>
+[[gnu::always_inline]] inline void AddTapPiece(const Plane (&sides)[2], int32_t slot,
+                                               int32_t from, int32_t to, double fraction,
+                                               double gain, const RunSums& sums) {
   constexpr int32_t kLanes = sizeof(V) / sizeof(double);
+  const V lanesFraction = V{} + fraction;
+  int32_t f = from;
+  for (; f + kLanes <= to; f += kLanes, slot += kLanes)
+    AddTapFrames<V, kKeepReads>(sides, slot, f, lanesFraction, gain, sums);
+  for (; f < to; ++f, ++slot)
+    AddTapFrames<double, kKeepReads>(sides, slot, f, fraction, gain, sums);
+}
+
+template <class V, bool kKeepReads>
+[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t mask,
+                                             const TapRun& run, const RunSums& runSums) {
   // Copies, so that the stores to the sums cannot be taken to change them.
   const Plane sides[2] = {planes[0], planes[1]};
   const RunSums sums = runSums;
-  const int32_t first = run.slot;
-  const int32_t frames = run.frames;
-  const double fraction = run.fraction;
-  const double gain = run.gain;
-  int32_t f = 0;
-  while (f < frames) {
-    const int32_t slot = (first + f) & mask;
-    // Where the ring wraps among the lanes, or too few frames are left, a frame at a time.
-    if (f + kLanes <= frames && slot + kLanes - 1 <= mask) {
-      AddTapFrames<V>(sides, slot, f, fraction, gain, sums, keepReads);
-      f += kLanes;
-    } else {
-      AddTapFrames<double>(sides, slot, f, fraction, gain, sums, keepReads);
-      f += 1;
-    }
+  const int32_t first = run.slot & mask;
+  // Up to the end of the ring, then on from its start.
+  const int32_t beforeWrap = std::min(run.frames, mask + 1 - first);
+  AddTapPiece<V, kKeepReads>(sides, first, 0, beforeWrap, run.fraction, run.gain, sums);
+  AddTapPiece<V, kKeepReads>(sides, 0, beforeWrap, run.frames, run.fraction, run.gain, sums);
+}
+
+template <class V>
+[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t mask,
+                                             const TapRun& run, const RunSums& sums,
+                                             bool keepReads) {
+  if (keepReads) {
+    AddTapRun<V, true>(planes, mask, run, sums);
+  } else {
+    AddTapRun<V, false>(planes, mask, run, sums);
   }
 }
 
