@@ -200,92 +200,118 @@ void ReverbEngine::RenderFrames(const double* const* inputs, double* const* outp
     double delayedR[kChunk];
     cwaveguide::ReadAheadPair(outputDelayLeft_, outputDelayRight_, delays, delayedL, delayedR, n);
 
-    int32_t next = end;
-    for (int32_t j = 0; j < n; ++j) {
-      const int32_t i = start + j;
-      const double xL = Finite(inL[i]);
-      const double xR = kStereo ? Finite(inR[i]) : 0.0;
-      const double sL = scL ? Finite(scL[i]) : 0.0;
-      const double sR = scR ? Finite(scR[i]) : sL;
-      double wL = wetL[j];
-      double wR = wetR[j];
+    // The chunk's outputs, up to and with the first frame whose wet part overflows (its
+    // index is returned, n without one). The gated, shelved wet signal is left in wet for
+    // the output delay. Outside a density fade the levels stay put for the chunk; in one,
+    // the fade's last frame switches the network over and sets them anew part way.
+    auto outputs = [&]<bool kFading>() -> int32_t {
+      const double steadyCompensation = densityCompensation_;
+      const double steadyDry = dryGain_;
+      const double steadyWet1 = wet1_;
+      const double steadyWet2 = wet2_;
+      if (!kFading) fadeGain_ = 1.0;
+      for (int32_t j = 0; j < n; ++j) {
+        const int32_t i = start + j;
+        const double xL = Finite(inL[i]);
+        const double xR = kStereo ? Finite(inR[i]) : 0.0;
+        double wL = wetL[j];
+        double wR = wetR[j];
 
-      if (gateOn) {
-        double power;
-        if (detector == kDetectDryInput) {
-          power = kStereo ? xR * xR + xL * xL : xL * xL;
-        } else if (detector == kDetectWetOutput) {
-          power = wR * wR + wL * wL;
-        } else {
-          power = sR * sR + sL * sL;
-        }
-        const double g = gate_.Step(power);
-        wL *= g;
-        wR *= g;
-      }
-
-      if (shelfOn) highShelf_.ProcessStereo(wL, wR);
-
-      outputDelayLeft_.Write(wL, delayedL[j]);
-      outputDelayRight_.Write(wR, delayedR[j]);
-      double oL = delayedL[j] * densityCompensation_;
-      double oR = delayedR[j] * densityCompensation_;
-
-      const double f = NextDensityFadeGain();
-      oL *= f;
-      oR *= f;
-
-      // An overflow inside the network must not silence the dry signal for good: this
-      // frame's wet part is dropped and the network starts again from silence.
-      const bool overflow = !std::isfinite(oL) || !std::isfinite(oR);
-      if (overflow) {
-        oL = 0.0;
-        oR = 0.0;
-      }
-
-      const double dL = xL * dryGain_;
-      const double dR = (kStereo ? xR : xL) * dryGain_;
-
-      double yL;
-      double yR;
-      if (!reverse) {
-        yL = (oR * wet2_ + oL * wet1_) + dL;
-        yR = (oR * wet1_ + oL * wet2_) + dR;
-      } else {
-        yL = (oR * wet1_ + oL * wet2_) + dL;
-        yR = (oR * wet2_ + oL * wet1_) + dR;
-      }
-
-      outL[i] = Clean(yL);
-      if (outR) outR[i] = Clean(yR);
-      if (overflow) {
-        // The frames after this one start from silence: the filters go back to where this
-        // frame left them and the chunk is rendered again from the next frame.
-        for (int32_t k = 0; k < combs; ++k) {
-          combsLeft_[k].RestorePlace(combPlaces[2 * k]);
-          combsRight_[k].RestorePlace(combPlaces[2 * k + 1]);
-          combsLeft_[k].Skip(j + 1);
-          combsRight_[k].Skip(j + 1);
-        }
-        for (int32_t k = 0; k < allpasses; ++k) {
-          allpassesLeft_[k].RestorePlace(allpassPlaces[2 * k]);
-          allpassesRight_[k].RestorePlace(allpassPlaces[2 * k + 1]);
-          allpassesLeft_[k].Skip(j + 1);
-          allpassesRight_[k].Skip(j + 1);
-        }
-        if (hpfOn) {
-          // The high-pass glide moves a step a frame whatever the audio.
-          hpf_ = hpfBefore;
-          for (int32_t m = 0; m <= j; ++m) {
-            double l = 0.0;
-            double r = 0.0;
-            hpf_.ProcessStereo(l, r);
+        if (gateOn) {
+          double power;
+          if (detector == kDetectDryInput) {
+            power = kStereo ? xR * xR + xL * xL : xL * xL;
+          } else if (detector == kDetectWetOutput) {
+            power = wR * wR + wL * wL;
+          } else {
+            const double sL = scL ? Finite(scL[i]) : 0.0;
+            const double sR = scR ? Finite(scR[i]) : sL;
+            power = sR * sR + sL * sL;
           }
+          const double g = gate_.Step(power);
+          wL *= g;
+          wR *= g;
         }
-        ClearNetworkState();
-        next = i + 1;
-        break;
+
+        if (shelfOn) highShelf_.ProcessStereo(wL, wR);
+        wetL[j] = wL;
+        wetR[j] = wR;
+
+        const double compensation = kFading ? densityCompensation_ : steadyCompensation;
+        double oL = delayedL[j] * compensation;
+        double oR = delayedR[j] * compensation;
+        if (kFading) {
+          const double f = NextDensityFadeGain();
+          oL *= f;
+          oR *= f;
+        }
+
+        // An overflow inside the network must not silence the dry signal for good: this
+        // frame's wet part is dropped and the network starts again from silence.
+        const bool overflow = !std::isfinite(oL) || !std::isfinite(oR);
+        if (overflow) {
+          oL = 0.0;
+          oR = 0.0;
+        }
+
+        const double dry = kFading ? dryGain_ : steadyDry;
+        const double wet1 = kFading ? wet1_ : steadyWet1;
+        const double wet2 = kFading ? wet2_ : steadyWet2;
+        const double dL = xL * dry;
+        const double dR = (kStereo ? xR : xL) * dry;
+
+        double yL;
+        double yR;
+        if (!reverse) {
+          yL = (oR * wet2 + oL * wet1) + dL;
+          yR = (oR * wet1 + oL * wet2) + dR;
+        } else {
+          yL = (oR * wet1 + oL * wet2) + dL;
+          yR = (oR * wet2 + oL * wet1) + dR;
+        }
+
+        outL[i] = Clean(yL);
+        if (outR) outR[i] = Clean(yR);
+        if (overflow) return j;
       }
+      return n;
+    };
+    // A fade's gain is 1 and the levels stay put unless a fade is under way; in a fade
+    // the levels can change with its last frame.
+    const int32_t overflowAt = fadeCounter_ > 0 ? outputs.template operator()<true>()
+                                                : outputs.template operator()<false>();
+    const int32_t written = std::min(overflowAt + 1, n);
+    cwaveguide::WriteRunPair(outputDelayLeft_, outputDelayRight_, wetL, wetR, delayedL, delayedR,
+                             written);
+
+    int32_t next = end;
+    if (overflowAt < n) {
+      const int32_t j = overflowAt;
+      // The frames after this one start from silence: the filters go back to where this
+      // frame left them and the chunk is rendered again from the next frame.
+      for (int32_t k = 0; k < combs; ++k) {
+        combsLeft_[k].RestorePlace(combPlaces[2 * k]);
+        combsRight_[k].RestorePlace(combPlaces[2 * k + 1]);
+        combsLeft_[k].Skip(j + 1);
+        combsRight_[k].Skip(j + 1);
+      }
+      for (int32_t k = 0; k < allpasses; ++k) {
+        allpassesLeft_[k].RestorePlace(allpassPlaces[2 * k]);
+        allpassesRight_[k].RestorePlace(allpassPlaces[2 * k + 1]);
+        allpassesLeft_[k].Skip(j + 1);
+        allpassesRight_[k].Skip(j + 1);
+      }
+      if (hpfOn) {
+        // The high-pass glide moves a step a frame whatever the audio.
+        hpf_ = hpfBefore;
+        for (int32_t m = 0; m <= j; ++m) {
+          double l = 0.0;
+          double r = 0.0;
+          hpf_.ProcessStereo(l, r);
+        }
+      }
+      ClearNetworkState();
+      next = start + j + 1;
     }
     const int32_t done = next - start;
     outputLfoCounter_ = lfoCounters[done - 1];

@@ -74,6 +74,33 @@ class cwaveguide {
     writeIndex = (writeIndex + 1) & kIndexMask;
   }
 
+  // Write for a run of frames of two lines that write in step, frame j's input x[j] after
+  // its read y[j], with the lines' state held in locals for the run.
+  static void WriteRunPair(cwaveguide& left, cwaveguide& right, const double* xLeft,
+                           const double* xRight, const double* yLeft, const double* yRight,
+                           int32_t frames) {
+    if (!InStep(left, right)) {
+      for (int32_t j = 0; j < frames; ++j) {
+        left.Write(xLeft[j], yLeft[j]);
+        right.Write(xRight[j], yRight[j]);
+      }
+      return;
+    }
+    double* const ringLeft = left.ring_.get();
+    double* const ringRight = right.ring_.get();
+    const int32_t mask = left.ringMask_;
+    const double feedbackLeft = left.feedback;
+    const double feedbackRight = right.feedback;
+    int32_t at = left.writeIndex;
+    for (int32_t j = 0; j < frames; ++j) {
+      ringLeft[at & mask] = yLeft[j] * feedbackLeft + xLeft[j];
+      ringRight[at & mask] = yRight[j] * feedbackRight + xRight[j];
+      at = (at + 1) & kIndexMask;
+    }
+    left.writeIndex = at;
+    right.writeIndex = at;
+  }
+
   // ReadAhead for two lines that write in step (same write position, ring and rule, as the
   // left and right lines of a stereo pair are), both at delays[j], in one pass; lines out of
   // step are read one after the other.
