@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 bool cwaveguide::FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* inOutLeft,
                                    double* inOutRight, int32_t frames) {
@@ -56,4 +57,52 @@ void cwaveguide::ReadLanes(const double* taps, double fraction, double* reads, i
   }
   for (; j < frames; ++j)
     reads[j] = Interpolate(taps[j], taps[j + 1], taps[j + 2], taps[j + 3], fraction);
+}
+
+void cwaveguide::ReadAheadPair(const cwaveguide& left, const cwaveguide& right,
+                               const double* delays, double* outLeft, double* outRight,
+                               int32_t frames) {
+  if (!InStep(left, right)) {
+    left.ReadAhead(delays, outLeft, frames);
+    right.ReadAhead(delays, outRight, frames);
+    return;
+  }
+  auto readFrame = [&](int32_t j) {
+    const Pair y = ReadPair(left, right, (left.writeIndex + j) & kIndexMask, delays[j]);
+    outLeft[j] = y[0];
+    outRight[j] = y[1];
+  };
+  if (left.silenceAhead) {
+    for (int32_t j = 0; j < frames; ++j)
+      readFrame(j);
+    return;
+  }
+  const double* const ringLeft = left.ring_.get();
+  const double* const ringRight = right.ring_.get();
+  auto load = [](const double* at) {
+    Pair v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+  };
+  auto store = [](double* at, Pair v) { std::memcpy(at, &v, sizeof v); };
+  int32_t j = 0;
+  for (; j + 2 <= frames; j += 2) {
+    const ReadAt first = ReadPosition((left.writeIndex + j) & kIndexMask, delays[j]);
+    const ReadAt second = ReadPosition((left.writeIndex + j + 1) & kIndexMask, delays[j + 1]);
+    const int32_t slot = (first.i - 1) & left.ringMask_;
+    // Taps i - 1 … i + 2 of both frames without a wrap among them.
+    if (second.i != first.i + 1 || slot + 5 > left.ringSize_) {
+      readFrame(j);
+      readFrame(j + 1);
+      continue;
+    }
+    const Pair fraction = {first.f, second.f};
+    for (auto [ring, out] : {std::pair{ringLeft, outLeft}, std::pair{ringRight, outRight}}) {
+      const double* taps = ring + slot;
+      store(out + j,
+            Interpolate(load(taps), load(taps + 1), load(taps + 2), load(taps + 3), fraction));
+    }
+  }
+  for (; j < frames; ++j)
+    readFrame(j);
 }

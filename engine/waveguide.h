@@ -104,19 +104,9 @@ class cwaveguide {
   // ReadAhead for two lines that write in step (same write position, ring and rule, as the
   // left and right lines of a stereo pair are), both at delays[j], in one pass; lines out of
   // step are read one after the other.
+  // Two frames whose reads lie one slot apart go as the two lanes of a vector per line.
   static void ReadAheadPair(const cwaveguide& left, const cwaveguide& right, const double* delays,
-                            double* outLeft, double* outRight, int32_t frames) {
-    if (!InStep(left, right)) {
-      left.ReadAhead(delays, outLeft, frames);
-      right.ReadAhead(delays, outRight, frames);
-      return;
-    }
-    for (int32_t j = 0; j < frames; ++j) {
-      const Pair y = ReadPair(left, right, (left.writeIndex + j) & kIndexMask, delays[j]);
-      outLeft[j] = y[0];
-      outRight[j] = y[1];
-    }
-  }
+                            double* outLeft, double* outRight, int32_t frames);
 
   // Feeds two lines that read at the same place (same delay, same write position and rule,
   // as the left and right lines of a stereo pair are) in one pass. Each lane does exactly the
