@@ -90,9 +90,9 @@ template <class V, bool kKeepReads>
 
 // Frames from … to - 1 of a tap's run, read from slots slot … on without a wrap among them.
 template <class V, bool kKeepReads>
-[[gnu::always_inline]] inline void AddTapPiece(const Plane (&sides)[2], int32_t slot,
-                                               int32_t from, int32_t to, double fraction,
-                                               double gain, const RunSums& sums) {
+[[gnu::always_inline]] inline void AddTapPiece(const Plane (&sides)[2], int32_t slot, int32_t from,
+                                               int32_t to, double fraction, double gain,
+                                               const RunSums& sums) {
   constexpr int32_t kLanes = sizeof(V) / sizeof(double);
   const V lanesFraction = V{} + fraction;
   int32_t f = from;
@@ -186,17 +186,38 @@ template <class V>
     AddRepeatedFrames<double>(sums, f, gain);
 }
 
-// The loops for the baseline processor, and for AVX where the build has them; the early
-// reflections take the widest the processor runs.
-void AddTapRunBaseline(const Plane (&sides)[2], int32_t mask, const TapRun& run,
-                       const RunSums& sums, bool keepReads);
-void AddRepeatedTapBaseline(const RunSums& sums, int32_t frames, double gain);
-void DeriveRunBaseline(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
+// The loops at one width of vector, built for the instructions of that width: two lanes
+// with the rest of the engine, and four (AVX) where the build has them, in a file of its
+// own. The early reflections take the widest the processor runs.
+template <class V>
+struct Loops {
+  static void AddTapRun(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+                        const RunSums& sums, bool keepReads);
+  static void AddRepeatedTap(const RunSums& sums, int32_t frames, double gain);
+  static void DeriveRun(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
+};
+
+template <class V>
+void Loops<V>::AddTapRun(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+                         const RunSums& sums, bool keepReads) {
+  er::AddTapRun<V>(sides, mask, run, sums, keepReads);
+}
+
+template <class V>
+void Loops<V>::AddRepeatedTap(const RunSums& sums, int32_t frames, double gain) {
+  er::AddRepeatedTap<V>(sums, frames, gain);
+}
+
+template <class V>
+void Loops<V>::DeriveRun(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames) {
+  er::DeriveRun<V>(sides, mask, first, frames);
+}
+
+using TwoLanes = double __attribute__((vector_size(16)));
+using FourLanes = double __attribute__((vector_size(32)));
+extern template struct Loops<TwoLanes>;
 #if defined(HALVERN_AVX_RUNS)
-void AddTapRunAvx(const Plane (&sides)[2], int32_t mask, const TapRun& run, const RunSums& sums,
-                  bool keepReads);
-void AddRepeatedTapAvx(const RunSums& sums, int32_t frames, double gain);
-void DeriveRunAvx(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
+extern template struct Loops<FourLanes>;
 #endif
 
 }  // namespace er

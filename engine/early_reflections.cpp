@@ -5,36 +5,18 @@
 #include <limits>
 #include <new>
 
-namespace er {
-namespace {
-using Pair = double __attribute__((vector_size(16)));
-}  // namespace
-
-void AddTapRunBaseline(const Plane (&sides)[2], int32_t mask, const TapRun& run,
-                       const RunSums& sums, bool keepReads) {
-  AddTapRun<Pair>(sides, mask, run, sums, keepReads);
-}
-
-void AddRepeatedTapBaseline(const RunSums& sums, int32_t frames, double gain) {
-  AddRepeatedTap<Pair>(sums, frames, gain);
-}
-
-void DeriveRunBaseline(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames) {
-  DeriveRun<Pair>(sides, mask, first, frames);
-}
-
-}  // namespace er
+template struct er::Loops<er::TwoLanes>;
 
 EarlyReflections::EarlyReflections()
-    : addTapRun_(er::AddTapRunBaseline),
-      addRepeatedTap_(er::AddRepeatedTapBaseline),
-      deriveRun_(er::DeriveRunBaseline) {
+    : addTapRun_(er::Loops<er::TwoLanes>::AddTapRun),
+      addRepeatedTap_(er::Loops<er::TwoLanes>::AddRepeatedTap),
+      deriveRun_(er::Loops<er::TwoLanes>::DeriveRun) {
 #if defined(HALVERN_AVX_RUNS)
   __builtin_cpu_init();
   if (__builtin_cpu_supports("avx")) {
-    addTapRun_ = er::AddTapRunAvx;
-    addRepeatedTap_ = er::AddRepeatedTapAvx;
-    deriveRun_ = er::DeriveRunAvx;
+    addTapRun_ = er::Loops<er::FourLanes>::AddTapRun;
+    addRepeatedTap_ = er::Loops<er::FourLanes>::AddRepeatedTap;
+    deriveRun_ = er::Loops<er::FourLanes>::DeriveRun;
   }
 #endif
 }

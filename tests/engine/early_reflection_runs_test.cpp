@@ -59,12 +59,14 @@ TEST(EarlyReflectionRuns, AvxGivesTheBaselineBits) {
       SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << c.frames << " frames");
       Line baseline(7), avx(7);
       const er::TapRun run = {c.slot, c.frames, 0.3712, 0.61};
-      er::AddTapRunBaseline(baseline.sides, kRing - 1, run, baseline.Sums(), keepReads);
-      er::AddTapRunAvx(avx.sides, kRing - 1, run, avx.Sums(), keepReads);
-      er::AddRepeatedTapBaseline(baseline.Sums(), c.frames, 0.47);
-      er::AddRepeatedTapAvx(avx.Sums(), c.frames, 0.47);
-      er::DeriveRunBaseline(baseline.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
-      er::DeriveRunAvx(avx.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
+      using Baseline = er::Loops<er::TwoLanes>;
+      using Avx = er::Loops<er::FourLanes>;
+      Baseline::AddTapRun(baseline.sides, kRing - 1, run, baseline.Sums(), keepReads);
+      Avx::AddTapRun(avx.sides, kRing - 1, run, avx.Sums(), keepReads);
+      Baseline::AddRepeatedTap(baseline.Sums(), c.frames, 0.47);
+      Avx::AddRepeatedTap(avx.Sums(), c.frames, 0.47);
+      Baseline::DeriveRun(baseline.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
+      Avx::DeriveRun(avx.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
       EXPECT_TRUE(baseline.SameBits(avx));
     }
   }
