@@ -20,9 +20,14 @@ struct Plane {
   double* linear;
 };
 
+// A slot a few frames either side of one in a ring of `size` frames, wrapped round it.
+[[gnu::always_inline]] inline int32_t Wrap(int32_t slot, int32_t size) {
+  return slot < 0 ? slot + size : slot >= size ? slot - size : slot;
+}
+
 // A tap's read over a run of frames that moves on one slot a frame at one fraction.
 struct TapRun {
-  int32_t slot;  // of the first frame's read, before the ring's mask
+  int32_t slot;  // of the first frame's read
   int32_t frames;
   double fraction;
   double gain;
@@ -37,10 +42,10 @@ struct RunSums {
   double* firstRight;
 };
 
-using AddTapRunFn = void (*)(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+using AddTapRunFn = void (*)(const Plane (&sides)[2], int32_t size, const TapRun& run,
                              const RunSums& sums, bool keepReads);
 using AddRepeatedTapFn = void (*)(const RunSums& sums, int32_t frames, double gain);
-using DeriveRunFn = void (*)(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
+using DeriveRunFn = void (*)(const Plane (&sides)[2], int32_t size, int32_t first, int32_t frames);
 
 // What a tap adds to the sums: three quarters of its own side's reflection and a quarter of
 // the other side's.
@@ -103,35 +108,35 @@ template <class V, bool kKeepReads>
 }
 
 template <class V, bool kKeepReads>
-[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t mask,
+[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t size,
                                              const TapRun& run, const RunSums& runSums) {
   // Copies, so that the stores to the sums cannot be taken to change them.
   const Plane sides[2] = {planes[0], planes[1]};
   const RunSums sums = runSums;
-  const int32_t first = run.slot & mask;
+  const int32_t first = run.slot;
   // Up to the end of the ring, then on from its start.
-  const int32_t beforeWrap = std::min(run.frames, mask + 1 - first);
+  const int32_t beforeWrap = std::min(run.frames, size - first);
   AddTapPiece<V, kKeepReads>(sides, first, 0, beforeWrap, run.fraction, run.gain, sums);
   AddTapPiece<V, kKeepReads>(sides, 0, beforeWrap, run.frames, run.fraction, run.gain, sums);
 }
 
 template <class V>
-[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t mask,
+[[gnu::always_inline]] inline void AddTapRun(const Plane (&planes)[2], int32_t size,
                                              const TapRun& run, const RunSums& sums,
                                              bool keepReads) {
   if (keepReads) {
-    AddTapRun<V, true>(planes, mask, run, sums);
+    AddTapRun<V, true>(planes, size, run, sums);
   } else {
-    AddTapRun<V, false>(planes, mask, run, sums);
+    AddTapRun<V, false>(planes, size, run, sums);
   }
 }
 
 // The parts of reads from frames slot … slot + lanes - 1 of a side.
 template <class V>
-[[gnu::always_inline]] inline void DeriveFrames(const Plane& side, int32_t mask, int32_t slot) {
+[[gnu::always_inline]] inline void DeriveFrames(const Plane& side, int32_t size, int32_t slot) {
   const auto x = [&](int32_t k) {
     if constexpr (sizeof(V) == sizeof(double)) {
-      return side.x[(slot + k) & mask];
+      return side.x[Wrap(slot + k, size)];
     } else {
       return Load<V>(side.x + slot + k);
     }
@@ -142,24 +147,24 @@ template <class V>
   Store(side.linear + slot, parts.linear);
 }
 
-// The parts of reads from `frames` frames from slot `first` (before the mask) on, both
+// The parts of reads from `frames` frames from slot `first` on, both
 // sides, once the two frames after the last are written.
 template <class V>
-[[gnu::always_inline]] inline void DeriveRun(const Plane (&planes)[2], int32_t mask, int32_t first,
+[[gnu::always_inline]] inline void DeriveRun(const Plane (&planes)[2], int32_t size, int32_t first,
                                              int32_t frames) {
   constexpr int32_t kLanes = sizeof(V) / sizeof(double);
   const Plane sides[2] = {planes[0], planes[1]};
   int32_t f = 0;
   while (f < frames) {
-    const int32_t slot = (first + f) & mask;
+    const int32_t slot = Wrap(first + f, size);
     // The lanes and the frame before and two after them without a wrap among them.
-    if (f + kLanes <= frames && slot >= 1 && slot + kLanes + 1 <= mask) {
+    if (f + kLanes <= frames && slot >= 1 && slot + kLanes + 1 < size) {
       for (const Plane& side : sides)
-        DeriveFrames<V>(side, mask, slot);
+        DeriveFrames<V>(side, size, slot);
       f += kLanes;
     } else {
       for (const Plane& side : sides)
-        DeriveFrames<double>(side, mask, slot);
+        DeriveFrames<double>(side, size, slot);
       f += 1;
     }
   }
@@ -191,16 +196,16 @@ template <class V>
 // own. The early reflections take the widest the processor runs.
 template <class V>
 struct Loops {
-  static void AddTapRun(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+  static void AddTapRun(const Plane (&sides)[2], int32_t size, const TapRun& run,
                         const RunSums& sums, bool keepReads);
   static void AddRepeatedTap(const RunSums& sums, int32_t frames, double gain);
-  static void DeriveRun(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames);
+  static void DeriveRun(const Plane (&sides)[2], int32_t size, int32_t first, int32_t frames);
 };
 
 template <class V>
-void Loops<V>::AddTapRun(const Plane (&sides)[2], int32_t mask, const TapRun& run,
+void Loops<V>::AddTapRun(const Plane (&sides)[2], int32_t size, const TapRun& run,
                          const RunSums& sums, bool keepReads) {
-  er::AddTapRun<V>(sides, mask, run, sums, keepReads);
+  er::AddTapRun<V>(sides, size, run, sums, keepReads);
 }
 
 template <class V>
@@ -209,8 +214,8 @@ void Loops<V>::AddRepeatedTap(const RunSums& sums, int32_t frames, double gain) 
 }
 
 template <class V>
-void Loops<V>::DeriveRun(const Plane (&sides)[2], int32_t mask, int32_t first, int32_t frames) {
-  er::DeriveRun<V>(sides, mask, first, frames);
+void Loops<V>::DeriveRun(const Plane (&sides)[2], int32_t size, int32_t first, int32_t frames) {
+  er::DeriveRun<V>(sides, size, first, frames);
 }
 
 using TwoLanes = double __attribute__((vector_size(16)));

@@ -26,12 +26,10 @@ bool EarlyReflections::Resize(int32_t ringSize) {
     storage_.reset();
     sides_[0] = sides_[1] = {};
     ringSize_ = 0;
-    ringMask_ = 0;
     // Per side: the samples and the three parts of a read.
     storage_.reset(new (std::nothrow) double[8 * static_cast<std::size_t>(ringSize)]);
     if (!storage_) return false;
     ringSize_ = ringSize;
-    ringMask_ = ringSize - 1;
     double* plane = storage_.get();
     for (er::Plane& side : sides_) {
       for (double** part : {&side.x, &side.quadratic, &side.cubic, &side.linear}) {
@@ -42,6 +40,14 @@ bool EarlyReflections::Resize(int32_t ringSize) {
   }
   Clear();
   return true;
+}
+
+int32_t EarlyReflections::RingFor(double longestDelay) {
+  constexpr double kFull = cwaveguide::kRingSize;
+  // A read reaches ceil(delay) + 1 frames back, and a run writes kMaxRun ahead of it.
+  const double needed =
+      std::ceil(std::min(cwaveguide::ClampDelay(longestDelay), kFull)) + 1.0 + kMaxRun;
+  return static_cast<int32_t>(std::min(needed, kFull));
 }
 
 void EarlyReflections::Clear() {
@@ -68,14 +74,18 @@ void EarlyReflections::SetTap(int32_t tap, double delaySamples, double gain) {
 
 [[gnu::always_inline]] inline void EarlyReflections::LoadFour(int32_t slot, Pair (&taps)[4]) const {
   for (int32_t k = 0; k < 4; ++k) {
-    const int32_t at = (slot + k - 1) & ringMask_;
+    const int32_t at = er::Wrap(slot + k - 1, ringSize_);
     taps[k] = Pair{sides_[0].x[at], sides_[1].x[at]};
   }
 }
 
-[[gnu::always_inline]] inline void EarlyReflections::WriteSamples(int64_t frame, double left,
+int32_t EarlyReflections::SlotOf(int64_t frame) const {
+  const int64_t slot = frame % ringSize_;
+  return static_cast<int32_t>(slot < 0 ? slot + ringSize_ : slot);
+}
+
+[[gnu::always_inline]] inline void EarlyReflections::WriteSamples(int32_t slot, double left,
                                                                   double right) {
-  const int32_t slot = static_cast<int32_t>(frame & ringMask_);
   sides_[0].x[slot] = left;
   sides_[1].x[slot] = right;
 }
@@ -88,8 +98,8 @@ template <bool kHeard>
   // The write position the tap's own line would have: it started at 0 when the tap did.
   const int32_t own = static_cast<int32_t>(heard & kIndexMask);
   const cwaveguide::ReadAt at = cwaveguide::ReadPosition(own, tap.delay);
-  // Position p of the tap's own line is slot heardSince + p of the shared one.
-  const int32_t slot = (static_cast<int32_t>(tap.heardSince & ringMask_) + at.i) & ringMask_;
+  // Position p of the tap's own line holds the frame written Age(own, p) frames ago.
+  const int32_t slot = SlotOf(written - cwaveguide::Age(own, at.i));
   if (kHeard || ReadsParts(tap, heard)) {
     return Pair{er::ReadPlane(sides_[0], slot, at.f), er::ReadPlane(sides_[1], slot, at.f)};
   }
@@ -129,11 +139,13 @@ void EarlyReflections::AddHeard(const Tap& tap, int64_t first, int32_t from, int
       AddRead(sums, f, Read<true>(tap, first + f), tap.gain, keepReads);
     return;
   }
-  const er::TapRun run = {static_cast<int32_t>(tap.heardSince & ringMask_) + a.i, to - from, a.f,
+  const int32_t own =
+      static_cast<int32_t>((first + from - tap.heardSince) & cwaveguide::kIndexMask);
+  const er::TapRun run = {SlotOf(first + from - cwaveguide::Age(own, a.i)), to - from, a.f,
                           tap.gain};
   const er::RunSums tail = {sums.left + from, sums.right + from, sums.firstLeft + from,
                             sums.firstRight + from};
-  addTapRun_(sides_, ringMask_, run, tail, keepReads);
+  addTapRun_(sides_, ringSize_, run, tail, keepReads);
 }
 
 void EarlyReflections::Step(double& left, double& right, int32_t count) {
@@ -145,10 +157,10 @@ void EarlyReflections::Step(double& left, double& right, int32_t count) {
     const Pair y = j == 0 || RepeatsFirstTap(j) ? y0 : Read(taps_[j], written_);
     er::Reflect(y[0], y[1], taps_[j].gain, sumLeft, sumRight);
   }
-  WriteSamples(written_, left, right);
+  WriteSamples(SlotOf(written_), left, right);
   // The frame two back now has the samples its parts are made of.
   for (const er::Plane& side : sides_)
-    er::DeriveFrames<double>(side, ringMask_, static_cast<int32_t>((written_ - 2) & ringMask_));
+    er::DeriveFrames<double>(side, ringSize_, SlotOf(written_ - 2));
   ++written_;
   left += sumLeft;
   right += sumRight;
@@ -170,9 +182,10 @@ void EarlyReflections::Run(double* left, double* right, int32_t frames, int32_t 
     return;
   }
   const int64_t first = written_;
+  const int32_t firstSlot = SlotOf(first);
   for (int32_t f = 0; f < frames; ++f)
-    WriteSamples(first + f, left[f], right[f]);
-  deriveRun_(sides_, ringMask_, static_cast<int32_t>((first - 2) & ringMask_), frames);
+    WriteSamples(er::Wrap(firstSlot + f, ringSize_), left[f], right[f]);
+  deriveRun_(sides_, ringSize_, er::Wrap(firstSlot - 2, ringSize_), frames);
   // Each frame's sums still add the taps in order.
   double sumLeft[kMaxRun];
   double sumRight[kMaxRun];

@@ -19,9 +19,12 @@ class EarlyReflections {
 
   EarlyReflections();
 
-  // Never while processing: a cleared ring of `ringSize` frames (a power of two, at most
-  // cwaveguide::kRingSize); false when there is no memory for it.
+  // Never while processing: a cleared ring of `ringSize` frames (at least kMaxRun + 1, at
+  // most cwaveguide::kRingSize); false when there is no memory for it.
   bool Resize(int32_t ringSize);
+  // The ring for taps of up to `longestDelay` samples: just long enough for every tap to
+  // read a run's frames after its writes.
+  static int32_t RingFor(double longestDelay);
   int32_t RingSize() const { return ringSize_; }
 
   // Every tap starts again from silence.
@@ -62,7 +65,9 @@ class EarlyReflections {
 
   // The samples of frames slot - 1 … slot + 2, both sides each.
   [[gnu::always_inline]] void LoadFour(int32_t slot, Pair (&taps)[4]) const;
-  [[gnu::always_inline]] void WriteSamples(int64_t frame, double left, double right);
+  // The ring's slot of a frame.
+  int32_t SlotOf(int64_t frame) const;
+  [[gnu::always_inline]] void WriteSamples(int32_t slot, double left, double right);
   // Whether the tap has heard all its reads reach, so that they read the parts: a delay
   // that reaches round the ring would take them from samples since overwritten.
   bool ReadsParts(const Tap& tap, int64_t heard) const {
@@ -92,7 +97,6 @@ class EarlyReflections {
   er::AddRepeatedTapFn addRepeatedTap_;
   er::DeriveRunFn deriveRun_;
   int32_t ringSize_ = 0;
-  int32_t ringMask_ = 0;
   int64_t written_ = 0;  // frames written since the last Clear
   std::array<Tap, kTaps> taps_{};
 };

@@ -65,7 +65,7 @@ bool ReverbEngine::Prepare(double sampleRate) {
   // The pre-delay and the early reflections read silence where a short delay reaches past
   // the newest sample.
   const int32_t preDelayRing = RingHolding(0.1 * sr);
-  const int32_t erRing = RingHolding(0.1 * sr);
+  const int32_t erRing = EarlyReflections::RingFor(0.1 * sr);
   // The output delay starts a reset at 1.5 ms, then swings between 100 and 100 + 0.006 × rate.
   const int32_t outputRing =
       RingFor(std::min(0.0015 * sr, 100.0), std::max(0.0015 * sr, 100.0 + 0.006 * sr));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kRing = 128;
+constexpr int32_t kRing = 123;  // no power of two
 
 // Both sides' planes of a ring filled with noise, and sums to add into.
 struct Line {
@@ -52,8 +52,8 @@ TEST(EarlyReflectionRuns, AvxGivesTheBaselineBits) {
     int32_t frames;
   };
   // A run clear of the wrap, one that wraps part way into a vector, one ending part way
-  // into a vector, a single frame and a run starting past the ring.
-  const Case cases[] = {{5, 64}, {kRing - 6, 40}, {17, 63}, {kRing - 1, 1}, {kRing + 30, 61}};
+  // into a vector, a single frame at the ring's end and a run wrapping after a few vectors.
+  const Case cases[] = {{5, 64}, {kRing - 6, 40}, {17, 63}, {kRing - 1, 1}, {kRing - 30, 61}};
   for (const Case& c : cases) {
     for (bool keepReads : {false, true}) {
       SCOPED_TRACE(testing::Message() << "slot " << c.slot << ", " << c.frames << " frames");
@@ -61,12 +61,12 @@ TEST(EarlyReflectionRuns, AvxGivesTheBaselineBits) {
       const er::TapRun run = {c.slot, c.frames, 0.3712, 0.61};
       using Baseline = er::Loops<er::TwoLanes>;
       using Avx = er::Loops<er::FourLanes>;
-      Baseline::AddTapRun(baseline.sides, kRing - 1, run, baseline.Sums(), keepReads);
-      Avx::AddTapRun(avx.sides, kRing - 1, run, avx.Sums(), keepReads);
+      Baseline::AddTapRun(baseline.sides, kRing, run, baseline.Sums(), keepReads);
+      Avx::AddTapRun(avx.sides, kRing, run, avx.Sums(), keepReads);
       Baseline::AddRepeatedTap(baseline.Sums(), c.frames, 0.47);
       Avx::AddRepeatedTap(avx.Sums(), c.frames, 0.47);
-      Baseline::DeriveRun(baseline.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
-      Avx::DeriveRun(avx.sides, kRing - 1, c.slot & (kRing - 1), c.frames);
+      Baseline::DeriveRun(baseline.sides, kRing, c.slot, c.frames);
+      Avx::DeriveRun(avx.sides, kRing, c.slot, c.frames);
       EXPECT_TRUE(baseline.SameBits(avx));
     }
   }

@@ -71,9 +71,12 @@ TEST(EarlyReflections, SwitchingTapsAtRandomMatchesSeparateLinesBitForBit) {
   // Delays from one sample on; taps of one to three samples held long enough to go round a
   // small ring many times, where a short delay would read what the ring held a lap ago; and
   // taps that reach nearly a whole small ring, so a run's writes come close to their reads.
+  // Rings of any length: a power of two, or just what the longest tap needs.
   for (const auto& [ring, shortest, firstLow, firstHigh, changeChance] :
        {Case{8192, 1.0, 1.0, 4800.0, 0.3}, Case{256, 1.0, 1.0, 3.0, 0.02},
-        Case{8192, 2.5, 8100.0, 8189.0, 0.02}}) {
+        Case{8192, 2.5, 8100.0, 8189.0, 0.02},
+        Case{EarlyReflections::RingFor(4800.0), 1.0, 4000.0, 4800.0, 0.3},
+        Case{EarlyReflections::RingFor(3.0), 1.0, 1.0, 3.0, 0.02}}) {
     SCOPED_TRACE(ring);
     std::mt19937_64 random(ring);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
