@@ -231,8 +231,7 @@ struct CombFilter : TrimmedLoop {
   // frames together to overlap their chains.
   template <bool kSoftwareFlush>
   static void RunPairs(CombFilter* left, CombFilter* right, int32_t count, const double* inLeft,
-                       const double* inRight, double* wetLeft, double* wetRight,
-                       int32_t frames);
+                       const double* inRight, double* wetLeft, double* wetRight, int32_t frames);
 
   double feedback = 0.0;
   double filterStore = 0.0;
@@ -242,8 +241,7 @@ struct CombFilter : TrimmedLoop {
  private:
   template <int kGroup, bool kSoftwareFlush>
   static void RunGroup(CombFilter* left, CombFilter* right, const double* inLeft,
-                       const double* inRight, double* wetLeft, double* wetRight,
-                       int32_t frames);
+                       const double* inRight, double* wetLeft, double* wetRight, int32_t frames);
 };
 
 struct AllpassFilter : TrimmedLoop {
@@ -260,8 +258,8 @@ struct AllpassFilter : TrimmedLoop {
   // Runs the first `count` allpasses of each side in series over `frames` frames of its
   // signal, in place, the left and right allpasses of a pair as the lanes of one vector.
   template <bool kSoftwareFlush>
-  static void RunPairs(AllpassFilter* left, AllpassFilter* right, int32_t count,
-                       double* signalLeft, double* signalRight, int32_t frames);
+  static void RunPairs(AllpassFilter* left, AllpassFilter* right, int32_t count, double* signalLeft,
+                       double* signalRight, int32_t frames);
 
   double feedback = 0.0;
 
@@ -348,9 +346,9 @@ void CombFilter::RunGroup(CombFilter* left, CombFilter* right, const double* inL
 }
 
 template <bool kSoftwareFlush>
-void CombFilter::RunPairs(CombFilter* left, CombFilter* right, int32_t count,
-                          const double* inLeft, const double* inRight, double* wetLeft,
-                          double* wetRight, int32_t frames) {
+void CombFilter::RunPairs(CombFilter* left, CombFilter* right, int32_t count, const double* inLeft,
+                          const double* inRight, double* wetLeft, double* wetRight,
+                          int32_t frames) {
   ForEachGroup(count, [&]<int kGroup>(int32_t first) {
     RunGroup<kGroup, kSoftwareFlush>(left + first, right + first, inLeft, inRight, wetLeft,
                                      wetRight, frames);
@@ -389,7 +387,6 @@ template <bool kSoftwareFlush>
 void AllpassFilter::RunPairs(AllpassFilter* left, AllpassFilter* right, int32_t count,
                              double* signalLeft, double* signalRight, int32_t frames) {
   ForEachGroup(count, [&]<int kGroup>(int32_t first) {
-    RunGroup<kGroup, kSoftwareFlush>(left + first, right + first, signalLeft, signalRight,
-                                     frames);
+    RunGroup<kGroup, kSoftwareFlush>(left + first, right + first, signalLeft, signalRight, frames);
   });
 }
