@@ -41,19 +41,19 @@ void OutputLfoDelays(const int32_t* counters, int32_t frames, double divisor, do
   using CounterLanes = int32_t __attribute__((vector_size(8)));
   constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
   constexpr double kLongest = cwaveguide::kRingSize;
+  // 100 frames plus up to 0.006 × rate, on the sine.
+  auto delay = [rate](auto sine) { return (sine * 0.003 + 0.003) * rate + 100.0; };
   int32_t f = 0;
   for (; f + kLanes <= frames; f += kLanes) {
     CounterLanes counter;
     std::memcpy(&counter, counters + f, sizeof counter);
-    const Lanes sine = pmath::lanes::Sin(__builtin_convertvector(counter, Lanes) / divisor);
-    const Lanes d = (sine * 0.003 + 0.003) * rate + 100.0;
+    const Lanes d = delay(pmath::lanes::Sin(__builtin_convertvector(counter, Lanes) / divisor));
     // cwaveguide::ClampDelay, lane by lane.
     const Lanes clamped = d >= 0.0 ? (d <= kLongest ? d : Lanes{} + kLongest) : Lanes{};
     std::memcpy(delays + f, &clamped, sizeof clamped);
   }
   for (; f < frames; ++f)
-    delays[f] =
-        cwaveguide::ClampDelay((pmath::Sin(counters[f] / divisor) * 0.003 + 0.003) * rate + 100.0);
+    delays[f] = cwaveguide::ClampDelay(delay(pmath::Sin(counters[f] / divisor)));
 }
 
 }  // namespace
