@@ -2,7 +2,27 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
+
+namespace {
+
+using Lanes = double __attribute__((vector_size(16)));
+
+// Two frames' reads from consecutive taps, a frame a lane: lane k reads between taps[k + 1]
+// and taps[k + 2] at fraction[k].
+Lanes ReadTwoFrames(const double* taps, Lanes fraction) {
+  auto load = [taps](int32_t k) {
+    Lanes v;
+    std::memcpy(&v, taps + k, sizeof v);
+    return v;
+  };
+  return cwaveguide::Interpolate(load(0), load(1), load(2), load(3), fraction);
+}
+
+void Store(double* at, Lanes v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+}  // namespace
 
 bool cwaveguide::FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* inOutLeft,
                                    double* inOutRight, int32_t frames) {
@@ -42,19 +62,11 @@ bool cwaveguide::FeedRunReadsFirst(cwaveguide& left, cwaveguide& right, double* 
 }
 
 void cwaveguide::ReadLanes(const double* taps, double fraction, double* reads, int32_t frames) {
-  using Lanes = double __attribute__((vector_size(16)));
   constexpr int32_t kLanes = sizeof(Lanes) / sizeof(double);
-  auto load = [taps](int32_t j) {
-    Lanes v;
-    std::memcpy(&v, taps + j, sizeof v);
-    return v;
-  };
   const Lanes lanesFraction = Lanes{} + fraction;
   int32_t j = 0;
-  for (; j + kLanes <= frames; j += kLanes) {
-    const Lanes y = Interpolate(load(j), load(j + 1), load(j + 2), load(j + 3), lanesFraction);
-    std::memcpy(reads + j, &y, sizeof y);
-  }
+  for (; j + kLanes <= frames; j += kLanes)
+    Store(reads + j, ReadTwoFrames(taps + j, lanesFraction));
   for (; j < frames; ++j)
     reads[j] = Interpolate(taps[j], taps[j + 1], taps[j + 2], taps[j + 3], fraction);
 }
@@ -79,12 +91,6 @@ void cwaveguide::ReadAheadPair(const cwaveguide& left, const cwaveguide& right,
   }
   const double* const ringLeft = left.ring_.get();
   const double* const ringRight = right.ring_.get();
-  auto load = [](const double* at) {
-    Pair v;
-    std::memcpy(&v, at, sizeof v);
-    return v;
-  };
-  auto store = [](double* at, Pair v) { std::memcpy(at, &v, sizeof v); };
   int32_t j = 0;
   for (; j + 2 <= frames; j += 2) {
     const ReadAt first = ReadPosition((left.writeIndex + j) & kIndexMask, delays[j]);
@@ -97,11 +103,8 @@ void cwaveguide::ReadAheadPair(const cwaveguide& left, const cwaveguide& right,
       continue;
     }
     const Pair fraction = {first.f, second.f};
-    for (auto [ring, out] : {std::pair{ringLeft, outLeft}, std::pair{ringRight, outRight}}) {
-      const double* taps = ring + slot;
-      store(out + j,
-            Interpolate(load(taps), load(taps + 1), load(taps + 2), load(taps + 3), fraction));
-    }
+    Store(outLeft + j, ReadTwoFrames(ringLeft + slot, fraction));
+    Store(outRight + j, ReadTwoFrames(ringRight + slot, fraction));
   }
   for (; j < frames; ++j)
     readFrame(j);
